@@ -1,0 +1,60 @@
+#include "app/screen_loop.h"
+
+#include "app/error_routes.h"
+#include "app/shell.h"
+#include "console/program_end.h"
+#include "labels/label_entry.h"
+#include "labels/print_copies.h"
+#include "labels/saved_label_view.h"
+#include "lists/mailing_lists.h"
+
+namespace korvan {
+
+Screen RunScreen(Session& session, Screen screen) {
+  switch (screen) {
+    case Screen::kTitle: return TitleScreen(session);
+    case Screen::kMainMenu: return MainMenu(session);
+    case Screen::kExitQuestion: return ExitQuestion(session);
+    case Screen::kLabelEntryForm: return LabelEntryForm(session);
+    case Screen::kCorrectnessQuestion: return CorrectnessQuestion(session);
+    case Screen::kSaveQuestion: return SaveQuestion(session);
+    case Screen::kSaveNameEntry: return SaveNameEntry(session);
+    case Screen::kPrintCopies: return PrintCopies(session);
+    case Screen::kSavedLabelView: return SavedLabelView(session);
+    case Screen::kMakeMailingList: return MakeMailingList(session);
+    case Screen::kPrintMailingList: return PrintMailingList(session);
+  }
+  return Screen::kMainMenu;
+}
+
+int RunProgram(Host& host) {
+  Session session(host);
+  Console& console = session.console;
+  Screen next = Screen::kTitle;
+  try {
+    for (;;) {
+      try {
+        next = RunScreen(session, next);
+      } catch (const RunTimeError& error) {
+        // The flow is abandoned; the route in force decides what follows.
+        console.errorNumber = error.number;
+        if (console.route == ErrorRoute::kNone) {
+          WriteFatalReport(console.screen, error);
+          throw ProgramEnd{true, 0};
+        }
+        next = RunErrorRoute(session);
+      }
+    }
+  } catch (const ProgramEnd& end) {
+    // Buffered lines go to the disk; when the disk refuses them the program
+    // still ends.
+    session.fileSlot.CloseQuietly();
+    console.printer.Close();
+    if (end.keyWait && host.interactive) WaitForKeyAtEnd(console);
+    console.screen.SetCursorShape(CursorShape::kHidden);
+    console.Present();
+    return end.exitStatus;
+  }
+}
+
+}  // namespace korvan

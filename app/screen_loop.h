@@ -1,0 +1,16 @@
+#pragma once
+// The loop over screens that runs the whole program on a host.
+
+#include "console/host_interfaces.h"
+#include "console/screen_id.h"
+#include "labels/session.h"
+
+namespace korvan {
+
+// Runs one screen and returns the next.
+Screen RunScreen(Session& session, Screen screen);
+
+// Runs the program from the title screen to its end; returns the exit status.
+int RunProgram(Host& host);
+
+}  // namespace korvan

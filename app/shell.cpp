@@ -1,0 +1,84 @@
+#include "app/shell.h"
+
+#include "app/screen_pieces.h"
+#include "console/keyboard_entry.h"
+#include "console/program_end.h"
+
+namespace korvan {
+namespace {
+
+struct MenuItem {
+  const char* number;
+  const char* label;
+  Screen destination;
+};
+
+constexpr MenuItem kMenuItems[] = {
+    {"1.", " Make one Label", Screen::kLabelEntryForm},
+    {"2.", " Make a mailing list", Screen::kMakeMailingList},
+    {"3.", " Print a mailing list", Screen::kPrintMailingList},
+    {"4.", " Print saved label", Screen::kSavedLabelView},
+    {"5.", " Exit", Screen::kExitQuestion},
+};
+
+}  // namespace
+
+Screen TitleScreen(Session& session) {
+  TextScreen& screen = session.console.screen;
+  screen.ClearScreen();
+  screen.PlaceCursor(9, 1);
+  ScreenBox(screen, 10, 30, 25, 0, 15);
+  screen.PlaceCursor(11, 26);
+  screen.SetColours(0, 15);
+  screen.WriteLine("Written by Q.Zanth");
+  screen.PlaceCursor(10, 26);
+  screen.WriteLine("     Korvan.exe v1.8       ");
+  screen.PlaceCursor(14, 26);
+  screen.WriteLine("This program uses 15/16 inch");
+  screen.PlaceCursor(15, 26);
+  screen.WriteLine("by 3-1/2 inch labels.");
+  Pause(session.console);
+  screen.SetColours(15, 0);
+  return Screen::kMainMenu;
+}
+
+Screen MainMenu(Session& session) {
+  TextScreen& screen = session.console.screen;
+  screen.ClearScreen();
+  HeaderBand(session.console);
+  screen.WriteLine("");
+  screen.WriteLine("");
+  for (const MenuItem& item : kMenuItems) {
+    screen.SetColours(14, 0);
+    screen.MoveToColumn(33);
+    screen.WriteText(item.number);
+    screen.SetColours(15, 0);
+    screen.WriteLine(item.label);
+    if (item.destination != Screen::kExitQuestion) screen.WriteLine("");
+  }
+  screen.PlaceCursor(kPromptRow, 20);
+  screen.SetColours(14, 0);
+  screen.WriteText("Enter Selection --> ");
+  screen.SetColours(15, 0);
+  const std::int16_t selection =
+      FieldEntry(session.console, FieldRequest{FieldKind::kWholeNumber, false, false}).number;
+  // Anything but 1 to 5 redraws the whole menu, with no message.
+  if (selection < 1 || selection > 5) return Screen::kMainMenu;
+  return kMenuItems[selection - 1].destination;
+}
+
+Screen ExitQuestion(Session& session) {
+  TextScreen& screen = session.console.screen;
+  screen.PlaceCursor(17, 1);
+  ScreenBox(screen, 3, 30, 26, 15, 5);
+  screen.PlaceCursor(18, 32);
+  screen.SetColours(15, 5);
+  screen.WriteLine("Are you sure? Y/N");
+  screen.SetColours(15, 0);
+  const Text answer = SingleKeyRead(session.console);
+  if (YesNoKey(answer, "N") || YesNoKey(answer, "n")) return Screen::kMainMenu;
+  screen.ClearScreen();
+  EndProgram(false);
+}
+
+}  // namespace korvan

@@ -1,0 +1,37 @@
+#pragma once
+// The console part of the program's state: the screen, the printer channel,
+// the route in force and the last error number, over the host.
+
+#include "console/host_interfaces.h"
+#include "console/printer_channel.h"
+#include "console/run_time_error.h"
+#include "console/text_screen.h"
+
+namespace korvan {
+
+struct Console {
+  explicit Console(Host& h) : host(h), printer(h.printer) {}
+
+  // Shows the picture and rings the bells sounded since the last showing.
+  void Present() {
+    host.display.Present(screen);
+    RingBells();
+  }
+  void PresentSoon() {
+    host.display.PresentSoon(screen);
+    RingBells();
+  }
+  void RingBells() {
+    for (int n = screen.TakeBells(); n > 0; --n) host.display.Bell();
+  }
+
+  Host& host;
+  TextScreen screen;
+  PrinterChannel printer;
+  ErrorRoute route = ErrorRoute::kNone;
+  int errorNumber = 0;
+  // The end of redirected input has been met once already.
+  bool inputEnded = false;
+};
+
+}  // namespace korvan

@@ -1,0 +1,146 @@
+#pragma once
+// The platform as the core sees it: small abstract interfaces that host/
+// implements on Linux and tests implement with fakes. Failures come back as
+// kinds, never as errno values; the core turns them into error numbers.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/key.h"
+#include "console/text.h"
+
+namespace korvan {
+
+class TextScreen;
+
+// Shows the 25 x 80 picture of the TextScreen with its cursor.
+class Display {
+ public:
+  virtual ~Display() = default;
+  // Show the picture now: the program is about to wait.
+  virtual void Present(const TextScreen& screen) = 0;
+  // Long output in progress: show the picture unless one was shown too
+  // recently (about 60 pictures a second at most).
+  virtual void PresentSoon(const TextScreen& screen) = 0;
+  virtual void Bell() = 0;
+};
+
+// What a key read gives.
+struct KeyEvent {
+  enum class Kind { kKey, kEndOfInput, kTerminate };
+  Kind kind = Kind::kKey;
+  Key key{};
+  int signal = 0;  // for kTerminate: the signal that asks the program to end
+};
+
+class KeySource {
+ public:
+  virtual ~KeySource() = default;
+  // Waits for the next key. Keys typed earlier are taken first.
+  virtual KeyEvent NextKey() = 0;
+  // True when a key is already waiting, so NextKey would not block.
+  virtual bool KeyWaiting() = 0;
+  // Drops every key typed so far.
+  virtual void DiscardTypeAhead() = 0;
+};
+
+struct TimeOfDay {
+  int hours = 0, minutes = 0, seconds = 0, hundredths = 0;
+};
+struct Date {
+  int year = 1980, month = 1, day = 1;
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual TimeOfDay Now() = 0;
+  virtual Date Today() = 0;
+  // Lets time pass without reading keys: the pause sleeps between readings.
+  virtual void Sleep(int milliseconds) = 0;
+};
+
+// How a file-system operation failed.
+enum class FileFailure {
+  kNone,
+  kNotFound,         // no such file
+  kPathNotFound,     // a directory on the path is missing or is not a directory
+  kAccessDenied,     // refused; also a directory in the file's place
+  kReadOnly,         // read-only file system
+  kLocked,           // lock or sharing violation, busy
+  kNoSpace,          // disk full, quota
+  kNoHandles,        // no free descriptor
+  kIoError,
+  kNoDevice,
+  kNameTooLong,
+  kNoMedium,
+  kWrongMedium,
+  kOther,
+};
+
+using FileHandle = int;
+
+// A path from the root of drive C:, one component each, in code page 437
+// as the name-forming rule produced it (upper case for typed components).
+using DosPath = std::vector<Text>;
+
+struct DirectoryEntry {
+  Text name;  // as the host stores it, in code page 437 ('?' where it has no code)
+  bool isDirectory = false;
+  bool isRegularFile = false;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  // The current directory from the root, as the host stores its names.
+  virtual DosPath CurrentDirectory() = 0;
+  // Each component is found among the existing entries without regard to
+  // case (an exact match first); a new file gets the name as given.
+  virtual FileFailure OpenForReading(const DosPath& path, FileHandle& handle) = 0;
+  virtual FileFailure OpenForWriting(const DosPath& path, FileHandle& handle) = 0;
+  // Reads up to `size` bytes; `got` 0 with kNone at the end of the file.
+  virtual FileFailure Read(FileHandle handle, char* buffer, std::size_t size, std::size_t& got) = 0;
+  // Writes the bytes; `written` tells how many the disk took before a failure.
+  virtual FileFailure Write(FileHandle handle, const char* data, std::size_t size, std::size_t& written) = 0;
+  virtual FileFailure Close(FileHandle handle) = 0;
+  virtual FileFailure List(const DosPath& directory, std::vector<DirectoryEntry>& entries) = 0;
+  virtual FileFailure FreeSpace(const DosPath& directory, std::uint64_t& bytes) = 0;
+};
+
+// How the printer device failed.
+enum class PrinterFailure {
+  kNone,
+  kUnavailable,  // cannot be opened, no such device, gone: 68
+  kNotReady,     // off line, would block: 24
+  kFault,        // error reported by the printer: 25
+  kPaperOut,     // 27
+  kIoError,      // anything else: 57
+};
+
+class PrinterDevice {
+ public:
+  virtual ~PrinterDevice() = default;
+  virtual PrinterFailure Open() = 0;
+  // Sends the bytes; `written` tells how many went before a failure.
+  virtual PrinterFailure Write(const char* data, std::size_t size, std::size_t& written) = 0;
+  // Closes the device; a pipe command is waited for.
+  virtual void Close() = 0;
+};
+
+// Everything the core reaches of the platform.
+struct Host {
+  Display& display;
+  KeySource& keys;
+  Clock& clock;
+  FileSystem& files;
+  PrinterDevice& printer;
+  // Keyboard input and screen output are both the console (a terminal);
+  // the key wait at the program's end is made only then.
+  bool interactive = true;
+};
+
+}  // namespace korvan

@@ -1,0 +1,56 @@
+#pragma once
+// Numbered run-time errors. A failing operation throws RunTimeError; the screen
+// loop catches it and runs the route in force, or writes the fatal report.
+
+#include <cstdint>
+#include <source_location>
+#include <string_view>
+
+namespace korvan {
+
+// The error numbers the program raises, named by their messages.
+enum ErrorCode : int {
+  kIllegalFunctionCall = 5,
+  kOverflow = 6,
+  kTypeMismatch = 13,
+  kDeviceTimeout = 24,
+  kDeviceFault = 25,
+  kOutOfPaper = 27,
+  kFileNotFound = 53,
+  kFileAlreadyOpen = 55,
+  kDeviceIoError = 57,
+  kDiskFull = 61,
+  kInputPastEndOfFile = 62,
+  kBadFileName = 64,
+  kTooManyFiles = 67,
+  kDeviceUnavailable = 68,
+  kPermissionDenied = 70,
+  kDiskNotReady = 71,
+  kDiskMediaError = 72,
+  kPathFileAccessError = 75,
+  kPathNotFound = 76,
+  kUnprintableError = 255,
+};
+
+// The fixed message of an error number; "Unprintable error" for a number
+// without a message of its own.
+std::string_view ErrorMessage(int number);
+
+// Thrown by the failing operation. The place names the step at which the
+// error arose (the source file and line), for the fatal report.
+struct RunTimeError {
+  explicit RunTimeError(int errorNumber, std::source_location where = std::source_location::current());
+  int number;
+  std::uint16_t segment;
+  std::uint16_t offset;
+};
+
+[[noreturn]] inline void Raise(int number, std::source_location where = std::source_location::current()) {
+  throw RunTimeError(number, where);
+}
+
+// The route in force when an error is raised. None at start; the route
+// installed last stays in force for the rest of the run.
+enum class ErrorRoute { kNone, kBackToMenu, kBadFilenameNotice };
+
+}  // namespace korvan

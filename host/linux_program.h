@@ -1,0 +1,18 @@
+#pragma once
+// Runs the program on the Linux host: sets up the terminal (or redirected
+// input and output), signals, the clock, the file system and the printer,
+// and puts everything back on every way out.
+
+#include <functional>
+
+#include "console/host_interfaces.h"
+
+namespace korvan {
+
+// Returns the program's exit status. A terminal that cannot be set up gives
+// "Error during runtime initialization"; an allocation failure at start
+// "Out of memory". The terminal is restored however the program ends, an
+// uncaught exception included.
+int RunOnLinux(const std::function<int(Host&)>& program);
+
+}  // namespace korvan

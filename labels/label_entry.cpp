@@ -1,0 +1,96 @@
+#include "labels/label_entry.h"
+
+#include "app/screen_pieces.h"
+#include "console/keyboard_entry.h"
+
+namespace korvan {
+namespace {
+
+// The grey box of the label's five lines: rows 12-16, columns 24-58.
+void LabelBox(TextScreen& screen) {
+  screen.PlaceCursor(12, 1);
+  ScreenBox(screen, 5, 35, 24, 0, 15);
+}
+
+bool IsYes(const Text& key) { return YesNoKey(key, "Y") || YesNoKey(key, "y"); }
+bool IsNo(const Text& key) { return YesNoKey(key, "N") || YesNoKey(key, "n"); }
+
+}  // namespace
+
+Screen LabelEntryForm(Session& session) {
+  TextScreen& screen = session.console.screen;
+  screen.ClearScreen();
+  HeaderBand(session.console);
+  LabelBox(screen);
+  screen.PlaceCursor(5, 2);
+  screen.WriteText("Enter information just as it will");
+  screen.WriteLine(" appear on the label.");
+  screen.WriteLine("If nothing is to be printed on a line, just press <enter>.");
+  screen.PlaceCursor(12, 1);
+  for (std::int16_t n = 1; n <= 5; ++n) {
+    screen.MoveToColumn(15);
+    screen.WriteText("Line #");
+    screen.WriteLine(NumberText(n));
+  }
+  screen.SetColours(0, 15);
+  for (int n = 0; n < 5; ++n) {
+    screen.PlaceCursor(12 + n, 24);
+    session.currentLabel[static_cast<std::size_t>(n)] = LineEntry(session.console);
+  }
+  screen.SetColours(15, 0);
+  return Screen::kCorrectnessQuestion;
+}
+
+Screen CorrectnessQuestion(Session& session) {
+  TextScreen& screen = session.console.screen;
+  for (;;) {
+    // Written over itself on a repeat; after the saved-label view the first
+    // words of its question stay to the left.
+    screen.PlaceCursor(kPromptRow, 20);
+    screen.SetColours(15, 1);
+    screen.WriteLine(" Is all the information correct? Y/N ");
+    screen.SetColours(15, 0);
+    const Text key = SingleKeyRead(session.console);
+    if (IsYes(key)) return Screen::kSaveQuestion;
+    if (IsNo(key)) return Screen::kLabelEntryForm;
+  }
+}
+
+Screen SaveQuestion(Session& session) {
+  TextScreen& screen = session.console.screen;
+  for (;;) {
+    screen.PlaceCursor(kPromptRow, 20);
+    screen.SetColours(15, 0);
+    screen.WriteText(RepeatChar(40, ' '));
+    screen.PlaceCursor(kPromptRow, 20);
+    screen.SetColours(15, 1);
+    screen.WriteLine(" Save this label? Y/N ");
+    screen.SetColours(15, 0);
+    const Text key = SingleKeyRead(session.console);
+    if (IsYes(key)) return Screen::kSaveNameEntry;
+    if (IsNo(key)) return Screen::kPrintCopies;
+  }
+}
+
+Screen SaveNameEntry(Session& session) {
+  TextScreen& screen = session.console.screen;
+  Text saveName;
+  do {
+    screen.PlaceCursor(kPromptRow, 1);
+    screen.SetColours(15, 0);
+    screen.WriteText(RepeatChar(80, ' '));
+    screen.PlaceCursor(kPromptRow, 10);
+    screen.SetColours(15, 4);
+    screen.WriteText(" Enter Name using 8 or fewer letters ");
+    screen.SetColours(15, 1);
+    saveName = FieldEntry(session.console, FieldRequest{FieldKind::kTextValue, true, true}).text;
+  } while (saveName.size() > 8);
+  FileChannel& file = session.fileSlot;
+  file.OpenForWriting(saveName, ".LP1");
+  for (const LabelLine& line : session.currentLabel) file.WriteQuotedLine(line);
+  file.CloseChannel();
+  // The colours stay 15 on 1; printing copies sets its own.
+  return Screen::kPrintCopies;
+}
+
+}  // namespace korvan

@@ -1,0 +1,53 @@
+#include "labels/print_copies.h"
+
+#include <array>
+
+#include "app/screen_pieces.h"
+#include "console/keyboard_entry.h"
+
+namespace korvan {
+
+void PrinterReadyPrompt(Console& console) {
+  TextScreen& screen = console.screen;
+  screen.PlaceCursor(kPromptRow, 20);
+  screen.SetColours(15, 5);
+  screen.WriteText(" Press any key when the printer is ");
+  screen.WriteLine("ready. ");
+  screen.SetColours(15, 0);
+  SingleKeyRead(console);
+}
+
+void SendLabel(Console& console, const LabelRecord& label) {
+  const std::array<Text, 6> lines = {label[0], label[1], label[2], label[3], label[4], Text()};
+  console.printer.SendLines(lines);
+}
+
+Screen PrintCopies(Session& session) {
+  Console& console = session.console;
+  TextScreen& screen = console.screen;
+  screen.PlaceCursor(kPromptRow, 1);
+  screen.SetColours(15, 0);
+  screen.WriteLine(RepeatChar(80, ' '));
+  screen.PlaceCursor(kPromptRow, 20);
+  screen.SetColours(15, 4);
+  screen.WriteText(" Print how many? ");
+  screen.SetColours(15, 0);
+  const std::int16_t copyCount = FieldEntry(console, FieldRequest{FieldKind::kWholeNumber, false, false}).number;
+  PrinterReadyPrompt(console);
+  screen.PlaceCursor(kPromptRow, 10);
+  screen.WriteText(RepeatChar(60, ' '));
+  // Counted in a wider type so that 32767 copies end without wrapping.
+  const int lastCopy = copyCount;
+  for (int n = 1; n <= lastCopy; ++n) {
+    screen.PlaceCursor(kPromptRow, 30);
+    screen.WriteText("Printing #");
+    screen.WriteText(NumberText(static_cast<std::int16_t>(n)));
+    screen.WriteText("of ");
+    screen.WriteText(NumberText(copyCount));
+    console.PresentSoon();
+    SendLabel(console, session.currentLabel);
+  }
+  return Screen::kMainMenu;
+}
+
+}  // namespace korvan

@@ -1,0 +1,75 @@
+#include "lists/mailing_lists.h"
+
+#include "app/screen_pieces.h"
+#include "console/keyboard_entry.h"
+#include "labels/directory_listing.h"
+#include "labels/print_copies.h"
+
+namespace korvan {
+
+Screen MakeMailingList(Session& session) {
+  Console& console = session.console;
+  TextScreen& screen = console.screen;
+  FileChannel& file = session.fileSlot;
+  screen.ClearScreen();
+  HeaderBand(console);
+  screen.WriteLine("Enter a file name using 8 or fewer letters.");
+  const Text name = FieldEntry(console, FieldRequest{FieldKind::kTextValue, false, true}).text;
+  // Opened (and an old list replaced) before the entry screen is drawn.
+  file.OpenForWriting(name, ".lpi");
+
+  screen.WriteLine("");
+  screen.WriteLine("Enter information just as it will appear on the label");
+  screen.WriteLine("Enter <end> at the first line to stop.");
+  screen.WriteLine("You must stay within these lines.");
+  screen.MoveToColumn(3);
+  screen.WriteLine("|________________________________|");
+  screen.WriteLine("");
+  // Rows 1-9 stay while labels are typed and scroll below them.
+  screen.SetTextRegion(10, 25);
+
+  LabelRecord& label = session.currentLabel;
+  for (;;) {
+    screen.WriteText("#1 ");
+    label[0] = LineEntry(console);
+    // Only the first line of a label can end the list, compared exactly.
+    if (label[0] == "end") break;
+    // Each line goes to the file as soon as it is typed.
+    file.WriteQuotedLine(label[0]);
+    for (std::size_t n = 1; n < 5; ++n) {
+      screen.WriteText(Text{'#', static_cast<char>('1' + n), ' '});
+      label[n] = LineEntry(console);
+      file.WriteQuotedLine(label[n]);
+    }
+    screen.ClearScreen();
+  }
+  file.CloseChannel();
+  screen.ResetTextRegion();
+  return Screen::kMainMenu;
+}
+
+Screen PrintMailingList(Session& session) {
+  Console& console = session.console;
+  TextScreen& screen = console.screen;
+  FileChannel& file = session.fileSlot;
+  // First of all, so that every error of this flow, the listing's included,
+  // shows the notice.
+  console.route = ErrorRoute::kBadFilenameNotice;
+  screen.ClearScreen();
+  HeaderBand(console);
+  DirectoryListing(console, "*.lpi");
+  screen.PlaceCursor(22, 1);
+  screen.WriteText("Enter filename but not the `.LPI' ");
+  const Text name = FieldEntry(console, FieldRequest{FieldKind::kTextValue, false, true}).text;
+  file.OpenForReading(name, ".lpi");
+  PrinterReadyPrompt(console);
+  while (!file.AtFileEnd()) {
+    // The whole label is read before any of it is printed.
+    for (LabelLine& line : session.currentLabel) line = file.ReadField();
+    SendLabel(console, session.currentLabel);
+  }
+  file.CloseChannel();
+  return Screen::kMainMenu;
+}
+
+}  // namespace korvan

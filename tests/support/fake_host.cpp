@@ -1,0 +1,88 @@
+#include "tests/support/fake_host.h"
+
+namespace korvan::testing {
+
+KeyEvent ScriptedKeys::NextKey() {
+  if (script.empty()) return KeyEvent{KeyEvent::Kind::kEndOfInput, {}, 0};
+  KeyEvent event = script.front();
+  script.pop_front();
+  ++taken;
+  return event;
+}
+
+ScriptedKeys& ScriptedKeys::Type(const std::string& text) {
+  for (char c : text) script.push_back(KeyEvent{KeyEvent::Kind::kKey, Key::Character(static_cast<std::uint8_t>(c)), 0});
+  return *this;
+}
+
+ScriptedKeys& ScriptedKeys::Press(Key key) {
+  script.push_back(KeyEvent{KeyEvent::Kind::kKey, key, 0});
+  return *this;
+}
+
+ScriptedKeys& ScriptedKeys::Terminate(int signal) {
+  script.push_back(KeyEvent{KeyEvent::Kind::kTerminate, {}, signal});
+  return *this;
+}
+
+TimeOfDay FakeClock::Now() {
+  const long long h = hundredthsSinceMidnight % (24LL * 3600 * 100);
+  return TimeOfDay{static_cast<int>(h / 360000), static_cast<int>(h / 6000 % 60), static_cast<int>(h / 100 % 60),
+                   static_cast<int>(h % 100)};
+}
+
+void FakeClock::Sleep(int milliseconds) {
+  slept += milliseconds;
+  const long long before = hundredthsSinceMidnight;
+  hundredthsSinceMidnight += (milliseconds + 9) / 10;
+  if (hundredthsSinceMidnight >= 24LL * 3600 * 100) {
+    hundredthsSinceMidnight -= 24LL * 3600 * 100;
+    ++today.day;  // good enough for tests that cross one midnight
+  }
+  (void)before;
+}
+
+void FakeClock::Set(int hours, int minutes, int seconds, int hundredths) {
+  hundredthsSinceMidnight = ((hours * 60LL + minutes) * 60 + seconds) * 100 + hundredths;
+}
+
+PrinterFailure CapturingPrinter::Open() {
+  ++opens;
+  if (openFailures > 0) {
+    --openFailures;
+    return openFailure;
+  }
+  return PrinterFailure::kNone;
+}
+
+PrinterFailure CapturingPrinter::Write(const char* data, std::size_t size, std::size_t& written) {
+  ++writes;
+  written = size;
+  if (failAt >= 0 && static_cast<long long>(bytes.size() + size) > failAt) {
+    written = static_cast<std::size_t>(failAt) - bytes.size();
+    bytes.append(data, written);
+    return failure;
+  }
+  bytes.append(data, size);
+  return PrinterFailure::kNone;
+}
+
+std::vector<std::string> ScreenRows(const TextScreen& screen) {
+  std::vector<std::string> rows;
+  for (int r = 1; r <= kRows; ++r) rows.push_back(RowText(screen, r));
+  return rows;
+}
+
+std::string RowText(const TextScreen& screen, int row, int column, int length) {
+  std::string text;
+  for (int c = column; c < column + length && c <= kColumns; ++c) text += static_cast<char>(screen.CellAt(row, c).code);
+  return text;
+}
+
+bool RowHasAttribute(const TextScreen& screen, int row, int firstColumn, int lastColumn, std::uint8_t attribute) {
+  for (int c = firstColumn; c <= lastColumn; ++c)
+    if (screen.CellAt(row, c).attribute != attribute) return false;
+  return true;
+}
+
+}  // namespace korvan::testing

@@ -1,0 +1,109 @@
+#pragma once
+// A fake host for in-process tests: scripted keys, a clock that pauses take
+// no wall time from, a printer that captures its bytes and fails on demand,
+// and a display that counts what it was asked to show.
+
+#include <cstddef>
+#include <deque>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "console/host_interfaces.h"
+#include "console/text_screen.h"
+
+namespace korvan::testing {
+
+class FakeDisplay : public Display {
+ public:
+  void Present(const TextScreen&) override { ++presents; }
+  void PresentSoon(const TextScreen&) override { ++soonPresents; }
+  void Bell() override { ++bells; }
+  int presents = 0;
+  int soonPresents = 0;
+  int bells = 0;
+};
+
+// Keys are taken in order; when the script runs out the input has ended.
+class ScriptedKeys : public KeySource {
+ public:
+  KeyEvent NextKey() override;
+  bool KeyWaiting() override { return !script.empty(); }
+  void DiscardTypeAhead() override { script.clear(); ++discards; }
+
+  // Plain characters, one key each ('\r' is Enter).
+  ScriptedKeys& Type(const std::string& text);
+  ScriptedKeys& Press(Key key);
+  ScriptedKeys& Press(KeyName name) { return Press(Key::Named(name)); }
+  ScriptedKeys& Terminate(int signal);
+
+  std::deque<KeyEvent> script;
+  int discards = 0;
+  int taken = 0;
+};
+
+// Starts at 12:00:00.00 on 2026-12-22; Sleep moves it on.
+class FakeClock : public Clock {
+ public:
+  TimeOfDay Now() override;
+  Date Today() override { return today; }
+  void Sleep(int milliseconds) override;
+  void Set(int hours, int minutes, int seconds, int hundredths);
+
+  long long hundredthsSinceMidnight = 12LL * 3600 * 100;
+  Date today{2026, 12, 22};
+  long long slept = 0;  // milliseconds
+};
+
+// Captures every byte; fails its opening `openFailures` times, and fails with
+// `failure` once `failAt` bytes have been taken (when failAt >= 0).
+class CapturingPrinter : public PrinterDevice {
+ public:
+  PrinterFailure Open() override;
+  PrinterFailure Write(const char* data, std::size_t size, std::size_t& written) override;
+  void Close() override { ++closes; }
+
+  std::string bytes;
+  int opens = 0;
+  int openFailures = 0;
+  PrinterFailure openFailure = PrinterFailure::kUnavailable;
+  long long failAt = -1;
+  PrinterFailure failure = PrinterFailure::kPaperOut;
+  int writes = 0;
+  int closes = 0;
+};
+
+// A file system that refuses everything; tests that touch files supply the
+// real one over a temporary directory.
+class NoFileSystem : public FileSystem {
+ public:
+  DosPath CurrentDirectory() override { return {}; }
+  FileFailure OpenForReading(const DosPath&, FileHandle&) override { return FileFailure::kNotFound; }
+  FileFailure OpenForWriting(const DosPath&, FileHandle&) override { return FileFailure::kAccessDenied; }
+  FileFailure Read(FileHandle, char*, std::size_t, std::size_t& got) override { got = 0; return FileFailure::kIoError; }
+  FileFailure Write(FileHandle, const char*, std::size_t, std::size_t& written) override { written = 0; return FileFailure::kIoError; }
+  FileFailure Close(FileHandle) override { return FileFailure::kNone; }
+  FileFailure List(const DosPath&, std::vector<DirectoryEntry>&) override { return FileFailure::kNone; }
+  FileFailure FreeSpace(const DosPath&, std::uint64_t& bytes) override { bytes = 0; return FileFailure::kNone; }
+};
+
+struct FakeHost {
+  explicit FakeHost(FileSystem& fileSystem) : host{display, keys, clock, fileSystem, printer, true} {}
+  FakeHost() : FakeHost(noFiles) {}
+
+  NoFileSystem noFiles;
+  FakeDisplay display;
+  ScriptedKeys keys;
+  FakeClock clock;
+  CapturingPrinter printer;
+  Host host;
+};
+
+// The screen as 25 rows of text (code page 437 bytes), trailing blanks kept.
+std::vector<std::string> ScreenRows(const TextScreen& screen);
+// One row's text from `column` for `length` cells.
+std::string RowText(const TextScreen& screen, int row, int column = 1, int length = 80);
+// True when every cell of the row range has the attribute.
+bool RowHasAttribute(const TextScreen& screen, int row, int firstColumn, int lastColumn, std::uint8_t attribute);
+
+}  // namespace korvan::testing

@@ -3,6 +3,11 @@
 namespace korvan::testing {
 
 KeyEvent ScriptedKeys::NextKey() {
+  if (auto found = checks.find(taken); found != checks.end()) {
+    auto due = std::move(found->second);
+    checks.erase(found);
+    for (auto& check : due) check();
+  }
   if (script.empty()) return KeyEvent{KeyEvent::Kind::kEndOfInput, {}, 0};
   KeyEvent event = script.front();
   script.pop_front();
@@ -22,6 +27,11 @@ ScriptedKeys& ScriptedKeys::Press(Key key) {
 
 ScriptedKeys& ScriptedKeys::Terminate(int signal) {
   script.push_back(KeyEvent{KeyEvent::Kind::kTerminate, {}, signal});
+  return *this;
+}
+
+ScriptedKeys& ScriptedKeys::Then(std::function<void()> check) {
+  checks[taken + static_cast<int>(script.size())].push_back(std::move(check));
   return *this;
 }
 

@@ -5,7 +5,9 @@
 
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,9 +18,20 @@ namespace korvan::testing {
 
 class FakeDisplay : public Display {
  public:
-  void Present(const TextScreen&) override { ++presents; }
-  void PresentSoon(const TextScreen&) override { ++soonPresents; }
+  void Present(const TextScreen& screen) override {
+    ++presents;
+    shown = screen;
+    if (frames.size() < 2000) frames.push_back(screen);
+  }
+  void PresentSoon(const TextScreen& screen) override {
+    ++soonPresents;
+    shownSoon = screen;
+  }
   void Bell() override { ++bells; }
+  // The picture last shown, as the user saw it, and the first pictures shown.
+  TextScreen shown;
+  TextScreen shownSoon;
+  std::vector<TextScreen> frames;
   int presents = 0;
   int soonPresents = 0;
   int bells = 0;
@@ -36,8 +49,12 @@ class ScriptedKeys : public KeySource {
   ScriptedKeys& Press(Key key);
   ScriptedKeys& Press(KeyName name) { return Press(Key::Named(name)); }
   ScriptedKeys& Terminate(int signal);
+  // Runs `check` when the program asks for the next key scripted after it,
+  // so a test can look at the screen at that moment.
+  ScriptedKeys& Then(std::function<void()> check);
 
   std::deque<KeyEvent> script;
+  std::map<int, std::vector<std::function<void()>>> checks;  // by the index of the key they precede
   int discards = 0;
   int taken = 0;
 };

@@ -64,6 +64,11 @@ void TextScreen::PutGlyph(std::uint8_t code) {
   ++column_;
 }
 
+void TextScreen::SetCursorCell(int row, int column) {
+  row_ = std::clamp(row, 1, kRows);
+  column_ = std::clamp(column, 1, kPendingWrap);
+}
+
 void TextScreen::Tab() {
   do {
     PutGlyph(' ');
@@ -81,7 +86,7 @@ void TextScreen::PutChar(std::uint8_t code) {
     case 28:  // right
       if (column_ < kColumns) {
         ++column_;
-      } else if (row_ != bottom_) {
+      } else if (row_ != bottom_ && row_ < kRows) {
         ++row_;
         column_ = 1;
       } else {
@@ -100,7 +105,8 @@ void TextScreen::PutChar(std::uint8_t code) {
       if (row_ != top_) --row_;
       break;
     case 31:  // down
-      if (row_ != bottom_) ++row_;
+      // Row 25 below the region has no row under it.
+      if (row_ != bottom_ && row_ < kRows) ++row_;
       break;
     default: PutGlyph(code); break;
   }

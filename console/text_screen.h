@@ -52,6 +52,11 @@ class TextScreen {
   // shows codes below 32 as glyphs); wraps first from the pending wrap.
   void PutGlyph(std::uint8_t code);
 
+  // Puts the cursor back on a cell the caller has drawn, without the checks
+  // of PlaceCursor: the line editor returns to its own cells, which may be
+  // the pending-wrap column or row 25 below the region. Kept on the screen.
+  void SetCursorCell(int row, int column);
+
   // The function-key line on row 25, switched by Ctrl+T in the line editor.
   // Switching changes no cell; the next ClearScreen draws or blanks the row.
   void SetFunctionKeyLine(bool on) { functionKeyLine_ = on; }

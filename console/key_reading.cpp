@@ -1,0 +1,28 @@
+#include "console/key_reading.h"
+
+#include "console/program_end.h"
+#include "console/run_time_error.h"
+
+namespace korvan {
+
+Key WaitForKey(Console& console, CursorShape shape, KeyReader reader) {
+  console.screen.SetCursorShape(shape);
+  console.Present();
+  const KeyEvent event = console.host.keys.NextKey();
+  console.screen.SetCursorShape(CursorShape::kHidden);
+  return KeyOf(console, event, reader);
+}
+
+Key KeyOf(Console& console, const KeyEvent& event, KeyReader reader) {
+  switch (event.kind) {
+    case KeyEvent::Kind::kKey: return event.key;
+    case KeyEvent::Kind::kTerminate: throw ProgramEnd{false, 128 + event.signal};
+    case KeyEvent::Kind::kEndOfInput: break;
+  }
+  const bool metBefore = console.inputEnded;
+  console.inputEnded = true;
+  if (reader == KeyReader::kLineEditor && !metBefore) Raise(kInputPastEndOfFile);
+  EndProgram(false);
+}
+
+}  // namespace korvan

@@ -5,9 +5,19 @@
 #include <vector>
 
 #include "console/host_interfaces.h"
+#include "labels/field_reader.h"
 #include "labels/label_record.h"
 
 namespace korvan {
+
+// What the program was doing when the file system failed: the same kind of
+// failure has different numbers in different places (no free handle is 67
+// when writing but 53 when reading).
+enum class FileOperation { kOpenForWriting, kOpenForReading, kWrite, kRead, kClose, kList, kFreeSpace };
+
+// The error number of a failure, from the one table that maps them; 0 for
+// FileFailure::kNone.
+int FileErrorNumber(FileFailure failure, FileOperation operation);
 
 class FileChannel {
  public:
@@ -35,11 +45,30 @@ class FileChannel {
  private:
   enum class Mode { kClosed, kWriting, kReading };
 
+  // Reading goes through buffer_, filled from the host as it runs out.
+  class Reader : public ByteSource {
+   public:
+    explicit Reader(FileChannel& channel) : channel_(channel) {}
+    int Peek() override;
+    void Advance() override { ++channel_.position_; }
+
+   private:
+    FileChannel& channel_;
+  };
+
+  void Open(const Text& typedName, const Text& extension, Mode mode);
+  // Precondition: reading, every buffered byte taken. Raises a disk fault.
+  void Refill();
+  void MarkClosed();
+
   FileSystem& files_;
   Mode mode_ = Mode::kClosed;
   FileHandle handle_ = -1;
+  // Writing: one line at a time, handed to the host whole. Reading: a large
+  // window of the file; position_ <= filled_ <= size.
   std::vector<char> buffer_;
   std::size_t position_ = 0;  // reading: next byte of buffer_
+  std::size_t filled_ = 0;    // reading: bytes of buffer_ read from the host
   bool endOfFile_ = false;    // reading: the host has no further byte
 };
 

@@ -3,6 +3,7 @@
 // every 80th printable byte, every CR followed by its LF, nothing else sent.
 
 #include <span>
+#include <string>
 
 #include "console/host_interfaces.h"
 #include "console/text.h"
@@ -28,9 +29,19 @@ class PrinterChannel {
   int PrinterColumn() const { return column_; }
 
  private:
+  // Opens the device before the first byte; a failed opening raises 68 and
+  // leaves the channel closed, so the next line tries again.
+  void OpenIfClosed();
+  // Hands stream_ to the device, which was built from `startColumn` and ends
+  // at `endColumn`. On a failure the column is worked out again from the
+  // bytes the device took, and the failure is raised.
+  void Transmit(int startColumn, int endColumn);
+
   PrinterDevice& device_;
   bool open_ = false;
-  int column_ = 0;
+  int column_ = 0;  // 0 to kPrinterWidth: printable bytes sent since the last CR
+  // The bytes of the lines being sent; kept between calls for its capacity.
+  std::string stream_;
 };
 
 }  // namespace korvan

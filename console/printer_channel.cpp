@@ -1,0 +1,122 @@
+#include "console/printer_channel.h"
+
+#include <algorithm>
+
+#include "console/run_time_error.h"
+
+namespace korvan {
+namespace {
+
+constexpr unsigned char kBackspace = 8;
+constexpr unsigned char kLineFeed = 10;
+constexpr unsigned char kCarriageReturn = 13;
+
+// The column after byte b has gone to the printer. An LF, inserted or not,
+// leaves it unchanged, so this rule holds for every byte of the stream.
+int ColumnAfter(int column, unsigned char b) {
+  if (b >= 32) return column + 1;
+  if (b == kCarriageReturn) return 0;
+  if (b == kBackspace) return column > 0 ? column - 1 : 0;
+  return column;
+}
+
+void AppendLineEnd(std::string& stream) {
+  stream.push_back(static_cast<char>(kCarriageReturn));
+  stream.push_back(static_cast<char>(kLineFeed));
+}
+
+// Appends one text byte and what it brings with it: the LF after a CR, and
+// the CR LF once the 80th printable byte of a printer line has gone.
+void AppendByte(std::string& stream, int& column, unsigned char b) {
+  stream.push_back(static_cast<char>(b));
+  column = ColumnAfter(column, b);
+  if (b == kCarriageReturn) stream.push_back(static_cast<char>(kLineFeed));
+  if (b >= 32 && column == kPrinterWidth) {
+    AppendLineEnd(stream);
+    column = 0;
+  }
+}
+
+// Appends a line as sent from `column`; afterwards the column is 0.
+void AppendLine(std::string& stream, int& column, const Text& text) {
+  // Only a line cut short by an error leaves the column above 0 here.
+  if (column != 0 && text.size() > static_cast<std::size_t>(kPrinterWidth - column)) {
+    AppendLineEnd(stream);
+    column = 0;
+  }
+  for (std::size_t i = 0; i < text.size(); ++i) AppendByte(stream, column, CodeAt(text, i));
+  AppendLineEnd(stream);
+  column = 0;
+}
+
+int ErrorNumberOf(PrinterFailure failure) {
+  switch (failure) {
+    case PrinterFailure::kUnavailable: return kDeviceUnavailable;
+    case PrinterFailure::kNotReady: return kDeviceTimeout;
+    case PrinterFailure::kFault: return kDeviceFault;
+    case PrinterFailure::kPaperOut: return kOutOfPaper;
+    case PrinterFailure::kNone:
+    case PrinterFailure::kIoError: break;
+  }
+  return kDeviceIoError;
+}
+
+}  // namespace
+
+void PrinterChannel::SendLine(const Text& text) { SendLines(std::span<const Text>(&text, 1)); }
+
+void PrinterChannel::SendLines(std::span<const Text> lines) {
+  if (lines.empty()) return;
+  stream_.clear();
+  const int startColumn = column_;
+  int column = column_;
+  for (const Text& text : lines) AppendLine(stream_, column, text);
+  Transmit(startColumn, column);
+}
+
+void PrinterChannel::OpenIfClosed() {
+  if (open_) return;
+  // Whatever kind of failure the opening meets, the device is unavailable.
+  if (device_.Open() != PrinterFailure::kNone) Raise(kDeviceUnavailable);
+  open_ = true;
+}
+
+void PrinterChannel::Transmit(int startColumn, int endColumn) {
+  OpenIfClosed();
+  const std::size_t size = stream_.size();
+  std::size_t sent = 0;
+  PrinterFailure failure = PrinterFailure::kNone;
+  // A device may take part of the bytes without a failure; the rest follow.
+  while (sent < size) {
+    std::size_t took = 0;
+    failure = device_.Write(stream_.data() + sent, size - sent, took);
+    const bool progressed = took > 0;
+    sent += std::min(took, size - sent);
+    if (failure != PrinterFailure::kNone) break;
+    if (!progressed) {
+      // Taking nothing without saying why would otherwise repeat for ever.
+      failure = PrinterFailure::kIoError;
+      break;
+    }
+  }
+  if (failure == PrinterFailure::kNone) {
+    column_ = endColumn;
+    return;
+  }
+  // The failure stands at byte `sent`: the column is what the bytes before it
+  // made of it. When a CR went and its LF did not, the CR has set the column
+  // to 0 and the LF is the failing byte; it is not made up later, as nothing
+  // but the rules' own bytes ever reaches the printer.
+  int column = startColumn;
+  for (std::size_t i = 0; i < sent; ++i) column = ColumnAfter(column, static_cast<unsigned char>(stream_[i]));
+  column_ = column;
+  Raise(ErrorNumberOf(failure));
+}
+
+void PrinterChannel::Close() {
+  if (!open_) return;
+  device_.Close();
+  open_ = false;
+}
+
+}  // namespace korvan

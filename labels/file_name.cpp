@@ -62,9 +62,14 @@ class Former {
     for (char c : rest) Take(static_cast<unsigned char>(c));
     endsWithName_ = !component_.empty() && component_ != "." && component_ != "..";
     EndComponent();
+    drive_ = drive;
+  }
+
+  // The last steps, after the caller's wildcard check: the length, then the
+  // drive of a rooted name, which passed the rule but names no drive.
+  void Finish() const {
     if (TypedLength() > kLongestName) Raise(kBadFileName);
-    // A rooted name on another drive passed the rule; opening it finds no drive.
-    if (drive != 'C') Raise(kDeviceUnavailable);
+    if (drive_ != 'C') Raise(kDeviceUnavailable);
   }
 
   // The last typed component was a name (not a separator, "." or "..").
@@ -142,6 +147,7 @@ class Former {
   Text component_;
   bool hasDot_ = false;
   bool endsWithName_ = false;
+  char drive_ = 'C';
 };
 
 // The eleven characters of a name in directory form: the base padded to
@@ -171,12 +177,14 @@ std::array<char, kBaseLength + kExtensionLength> DirectoryForm(const Text& name,
 DosPath FormFileName(const Text& typedName, const Text& extension, const DosPath& currentDirectory) {
   Former former(typedName + extension, currentDirectory);
   if (former.WildcardInDirectory() || former.WildcardInName() || !former.EndsWithName()) Raise(kBadFileName);
+  former.Finish();
   return std::move(former.Path());
 }
 
 FormedPattern FormPattern(const Text& pattern, const DosPath& currentDirectory) {
   Former former(pattern, currentDirectory);
   if (former.WildcardInDirectory()) Raise(kBadFileName);
+  former.Finish();
   FormedPattern formed;
   formed.directory = std::move(former.Path());
   if (former.EndsWithName()) {

@@ -31,18 +31,26 @@ constexpr unsigned kUsbMajor = 180;
 
 // Writes without letting SIGPIPE end the program, whatever its disposition:
 // the signal is blocked for the call and, when the write met a reader that
-// has gone, taken off again. The write reports EPIPE either way.
+// has gone, taken off again. The kernel raises it also when the reader goes
+// part-way through and the write returns the bytes it took (pipe_write), so
+// every short write is looked at, not only EPIPE.
 ssize_t WriteWithoutSigpipe(int fd, const char* data, std::size_t size) {
   sigset_t pipeOnly;
   sigset_t previous;
   sigemptyset(&pipeOnly);
   sigaddset(&pipeOnly, SIGPIPE);
   pthread_sigmask(SIG_BLOCK, &pipeOnly, &previous);
+  sigset_t pending;
+  sigpending(&pending);
+  const bool pendingBefore = sigismember(&pending, SIGPIPE) == 1;
   const ssize_t result = write(fd, data, size);
   const int error = errno;
-  if (result < 0 && error == EPIPE) {
-    const timespec noWait{};
-    sigtimedwait(&pipeOnly, nullptr, &noWait);
+  if (result != static_cast<ssize_t>(size) && !pendingBefore) {
+    sigpending(&pending);
+    if (sigismember(&pending, SIGPIPE) == 1) {
+      const timespec noWait{};
+      sigtimedwait(&pipeOnly, nullptr, &noWait);
+    }
   }
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   errno = error;

@@ -1,0 +1,55 @@
+#pragma once
+// Whole flows in-process: the real program against the fake host, in a
+// temporary directory of its own.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/screen_loop.h"
+#include "host/posix_file_system.h"
+#include "tests/support/fake_host.h"
+
+namespace korvan::testing {
+
+class TemporaryDirectory {
+ public:
+  TemporaryDirectory();
+  ~TemporaryDirectory();
+  TemporaryDirectory(const TemporaryDirectory&) = delete;
+  TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::string ReadBytes(const std::filesystem::path& file);
+void WriteBytes(const std::filesystem::path& file, const std::string& bytes);
+
+class FlowTest : public ::testing::Test {
+ protected:
+  // Runs the program from its title screen until it ends; the exit status.
+  int Run() { return RunProgram(fake.host); }
+
+  std::string FileBytes(const std::string& name) const { return ReadBytes(directory.path() / name); }
+  void PutFile(const std::string& name, const std::string& bytes) const { WriteBytes(directory.path() / name, bytes); }
+  bool FileExists(const std::string& name) const { return std::filesystem::exists(directory.path() / name); }
+
+  // The screen as the user saw it at the last wait.
+  const TextScreen& Shown() const { return fake.display.shown; }
+  std::string ShownRow(int row, int column = 1, int length = 80) const { return RowText(Shown(), row, column, length); }
+
+  // Starts the program at the menu: the title's pause passes.
+  ScriptedKeys& keys = fake.keys;
+
+  TemporaryDirectory directory;
+  PosixFileSystem files{directory.path().string()};
+  FakeHost fake{files};
+};
+
+// The attribute of colours f on b, for comparing cells.
+constexpr std::uint8_t Colours(int foreground, int background) { return CellAttribute(foreground, background); }
+
+}  // namespace korvan::testing

@@ -32,7 +32,9 @@ Text EntryColumns(const ListedEntry& entry) {
   Text extension = dot == Text::npos ? Text() : entry.name.substr(dot);
   base.resize(kBaseColumns, ' ');
   extension.resize(kExtensionColumns, ' ');
-  return base + extension + (entry.isDirectory ? "<DIR> " : "      ");
+  base += extension;
+  base += entry.isDirectory ? "<DIR> " : "      ";
+  return base;
 }
 
 void WriteEntryRows(TextScreen& screen, const std::vector<ListedEntry>& entries) {
@@ -49,7 +51,10 @@ void WriteEntryRows(TextScreen& screen, const std::vector<ListedEntry>& entries)
 void WriteFreeSpace(TextScreen& screen, std::uint64_t bytes) {
   // A number item: the sign place of a figure never negative, the digits,
   // one trailing blank.
-  screen.WriteText(" " + std::to_string(bytes) + " ");
+  Text item = " ";
+  item += std::to_string(bytes);
+  item += ' ';
+  screen.WriteText(item);
   PutText(screen, "Bytes free");
   screen.EndLine();
 }

@@ -59,6 +59,11 @@ std::string HostBytes(const Text& name) {
   return out;
 }
 
+void AppendName(std::string& path, const std::string& name) {
+  path += '/';
+  path += name;
+}
+
 std::string UpperAscii(std::string text) {
   for (char& c : text)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
@@ -75,8 +80,10 @@ using DirPointer = std::unique_ptr<DIR, DirCloser>;
 // regard to case, else the name itself for a new entry.
 std::string FindEntry(const std::string& directory, const Text& name) {
   const std::string bytes = HostBytes(name);
+  std::string candidate = directory;
+  AppendName(candidate, bytes);
   struct stat status {};
-  if (stat((directory + "/" + bytes).c_str(), &status) == 0 || errno != ENOENT) return bytes;
+  if (stat(candidate.c_str(), &status) == 0 || errno != ENOENT) return bytes;
   DirPointer dir(opendir(directory.empty() ? "/" : directory.c_str()));
   if (!dir) return bytes;
   const std::string wanted = UpperAscii(name);
@@ -123,8 +130,8 @@ std::string PosixFileSystem::HostPath(const DosPath& path) const {
   const std::vector<std::string> current = HostCurrentNames();
   std::string host;
   std::size_t i = 0;
-  for (; i < path.size() && i < current.size() && path[i] == Utf8ToCp437(current[i]); ++i) host += "/" + current[i];
-  for (; i < path.size(); ++i) host += "/" + FindEntry(host, path[i]);
+  for (; i < path.size() && i < current.size() && path[i] == Utf8ToCp437(current[i]); ++i) AppendName(host, current[i]);
+  for (; i < path.size(); ++i) AppendName(host, FindEntry(host, path[i]));
   return host.empty() ? "/" : host;
 }
 

@@ -22,6 +22,10 @@ int FileErrorNumber(FileFailure failure, FileOperation operation);
 class FileChannel {
  public:
   explicit FileChannel(FileSystem& files) : files_(files) {}
+  // A slot still open at the end closes quietly, so no descriptor is left.
+  ~FileChannel() { CloseQuietly(); }
+  FileChannel(const FileChannel&) = delete;
+  FileChannel& operator=(const FileChannel&) = delete;
 
   // Forms the name from the typed text and the extension (".LP1" or ".lpi"),
   // then opens, replacing an existing file. Raises 64, 68, 55, 76, 75, 70, 67.

@@ -117,8 +117,8 @@ class Former {
   }
 
   void EndComponent() {
-    Text component = std::move(component_);
-    component_.clear();
+    Text component;
+    component.swap(component_);
     hasDot_ = false;
     // An empty component (a leading or doubled separator) and "." name no
     // directory of their own.

@@ -19,6 +19,7 @@ std::string ProcessDirectory() {
   std::string buffer(256, '\0');
   for (;;) {
     if (getcwd(buffer.data(), buffer.size()) != nullptr) return buffer.c_str();
+    // A directory removed before the start has no name left; the root stands in.
     if (errno != ERANGE) return "/";
     buffer.resize(buffer.size() * 2);
   }
@@ -109,12 +110,14 @@ FileFailure MissingOrPathFailure(int error, const std::string& hostPath) {
 
 }  // namespace
 
+PosixFileSystem::PosixFileSystem() : currentDirectory_(ProcessDirectory()) {}
+
 PosixFileSystem::PosixFileSystem(const std::string& hostDirectory)
     : currentDirectory_(!hostDirectory.empty() && hostDirectory[0] == '/' ? hostDirectory
                                                                            : ProcessDirectory() + "/" + hostDirectory) {}
 
 std::vector<std::string> PosixFileSystem::HostCurrentNames() const {
-  return SplitHostPath(currentDirectory_ ? *currentDirectory_ : ProcessDirectory());
+  return SplitHostPath(currentDirectory_);
 }
 
 DosPath PosixFileSystem::CurrentDirectory() {

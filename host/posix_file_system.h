@@ -3,7 +3,6 @@
 // process's (or a host directory given in its place). Names found without
 // regard to case, new files created under the name given.
 
-#include <optional>
 #include <string>
 
 #include "console/host_interfaces.h"
@@ -12,8 +11,9 @@ namespace korvan {
 
 class PosixFileSystem : public FileSystem {
  public:
-  // The current directory is the process's.
-  PosixFileSystem() = default;
+  // The current directory is the process's, as it is now: the program never
+  // changes it, and should it be removed, names in it are then not found.
+  PosixFileSystem();
   // `hostDirectory` stands for the current directory (relative to the
   // process's when not absolute); it is taken as given, not resolved.
   explicit PosixFileSystem(const std::string& hostDirectory);
@@ -34,7 +34,7 @@ class PosixFileSystem : public FileSystem {
   // The current directory's names as the host stores them, as bytes.
   std::vector<std::string> HostCurrentNames() const;
 
-  std::optional<std::string> currentDirectory_;
+  std::string currentDirectory_;  // absolute
 };
 
 }  // namespace korvan

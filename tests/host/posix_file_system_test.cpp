@@ -136,6 +136,13 @@ TEST_F(PosixFileSystemTest, TakesTheCurrentDirectoryAsTheHostStoresIt) {
   EXPECT_TRUE(fs::exists(cafe / "X.LPI"));
 }
 
+TEST(PosixFileSystemDefault, StandsInTheProcesssCurrentDirectory) {
+  PosixFileSystem files;
+  std::string joined;
+  for (const Text& name : files.CurrentDirectory()) joined += "/" + name;
+  EXPECT_EQ(joined.empty() ? "/" : joined, fs::current_path().string());
+}
+
 TEST_F(PosixFileSystemTest, AMissingFileIsNotFound) {
   EXPECT_EQ(ErrorOf([&] { channel.OpenForReading("nobody", ".lpi"); }), kFileNotFound);
 }

@@ -1,5 +1,7 @@
 #include "labels/file_channel.h"
 
+#include <iterator>
+
 #include "console/run_time_error.h"
 #include "labels/file_name.h"
 
@@ -11,40 +13,34 @@ namespace {
 constexpr std::size_t kReadBufferSize = 64 * 1024;
 constexpr int kEndOfFileMark = 0x1A;
 
+// The number of each kind of failure at each step, by FileOperation:
+// opening for writing, opening for reading, writing, reading, closing,
+// listing, free space. Where a kind has no number of its own, opening for
+// reading gives 53, opening for writing 67 and any other step 57 (a fault of
+// the drive). A listing of a directory that is missing or refused finds
+// nothing: 53.
+constexpr int kFailureNumbers[][7] = {
+    /* kNone         */ {0, 0, 0, 0, 0, 0, 0},
+    /* kNotFound     */ {67, 53, 57, 57, 57, 53, 53},
+    /* kPathNotFound */ {76, 76, 57, 57, 57, 53, 53},
+    /* kAccessDenied */ {75, 75, 57, 57, 57, 53, 53},
+    /* kReadOnly     */ {70, 70, 70, 70, 70, 70, 70},
+    /* kLocked       */ {70, 70, 70, 70, 70, 70, 70},
+    /* kNoSpace      */ {61, 53, 61, 57, 61, 57, 57},
+    /* kNoHandles    */ {67, 53, 57, 57, 57, 57, 57},
+    /* kIoError      */ {57, 57, 57, 57, 57, 57, 57},
+    /* kNoDevice     */ {68, 68, 68, 68, 68, 68, 68},
+    /* kNameTooLong  */ {64, 64, 57, 57, 57, 64, 64},
+    /* kNoMedium     */ {71, 71, 71, 71, 71, 71, 71},
+    /* kWrongMedium  */ {72, 72, 72, 72, 72, 72, 72},
+    /* kOther        */ {67, 53, 57, 57, 57, 57, 57},
+};
+static_assert(std::size(kFailureNumbers) == static_cast<std::size_t>(FileFailure::kOther) + 1);
+
 }  // namespace
 
 int FileErrorNumber(FileFailure failure, FileOperation operation) {
-  const bool openWrite = operation == FileOperation::kOpenForWriting;
-  const bool openRead = operation == FileOperation::kOpenForReading;
-  const bool open = openWrite || openRead;
-  const bool listing = operation == FileOperation::kList || operation == FileOperation::kFreeSpace;
-  // Failures without a number of their own: an open for reading did not find
-  // the file, an open for writing found no handle, any other step met a fault
-  // of the drive.
-  const int otherwise = openRead ? kFileNotFound : openWrite ? kTooManyFiles : kDeviceIoError;
-  switch (failure) {
-    case FileFailure::kNone: return 0;
-    case FileFailure::kNotFound:
-      return openRead || listing ? kFileNotFound : otherwise;
-    case FileFailure::kPathNotFound:
-      // A listing of a directory that does not exist finds nothing.
-      return open ? kPathNotFound : listing ? kFileNotFound : otherwise;
-    case FileFailure::kAccessDenied:
-      return open ? kPathFileAccessError : listing ? kFileNotFound : otherwise;
-    case FileFailure::kReadOnly:
-    case FileFailure::kLocked: return kPermissionDenied;
-    case FileFailure::kNoSpace:
-      return openWrite || operation == FileOperation::kWrite || operation == FileOperation::kClose ? kDiskFull
-                                                                                                : otherwise;
-    case FileFailure::kNoHandles: return otherwise;
-    case FileFailure::kIoError: return kDeviceIoError;
-    case FileFailure::kNoDevice: return kDeviceUnavailable;
-    case FileFailure::kNameTooLong: return open || listing ? kBadFileName : otherwise;
-    case FileFailure::kNoMedium: return kDiskNotReady;
-    case FileFailure::kWrongMedium: return kDiskMediaError;
-    case FileFailure::kOther: return otherwise;
-  }
-  return otherwise;
+  return kFailureNumbers[static_cast<std::size_t>(failure)][static_cast<std::size_t>(operation)];
 }
 
 void FileChannel::Open(const Text& typedName, const Text& extension, Mode mode) {

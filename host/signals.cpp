@@ -12,6 +12,9 @@ namespace {
 int wakePipe[2] = {-1, -1};
 volatile sig_atomic_t terminationSignal = 0;
 std::atomic<int> breakRequests{0};
+volatile sig_atomic_t resized = 0;
+volatile sig_atomic_t stopRequested = 0;
+volatile sig_atomic_t continued = 0;
 
 void Wake() {
   if (wakePipe[1] >= 0) {
@@ -28,6 +31,27 @@ void OnTerminate(int signal) {
 void OnInterrupt(int) {
   breakRequests.fetch_add(1);
   Wake();
+}
+
+void OnResize(int) {
+  resized = 1;
+  Wake();
+}
+
+void OnStop(int) {
+  stopRequested = 1;
+  Wake();
+}
+
+void OnContinue(int) {
+  continued = 1;
+  Wake();
+}
+
+bool TakeFlag(volatile sig_atomic_t& flag) {
+  if (flag == 0) return false;
+  flag = 0;
+  return true;
 }
 
 void Handle(int signal, void (*handler)(int)) {
@@ -50,11 +74,14 @@ void InstallSignalHandlers() {
   Handle(SIGTERM, OnTerminate);
   Handle(SIGHUP, OnTerminate);
   Handle(SIGINT, OnInterrupt);
+  Handle(SIGWINCH, OnResize);
+  Handle(SIGTSTP, OnStop);
+  Handle(SIGCONT, OnContinue);
   signal(SIGPIPE, SIG_IGN);
 }
 
 void RestoreSignalHandlers() {
-  for (int s : {SIGTERM, SIGHUP, SIGINT, SIGPIPE}) signal(s, SIG_DFL);
+  for (int s : {SIGTERM, SIGHUP, SIGINT, SIGPIPE, SIGWINCH, SIGTSTP, SIGCONT}) signal(s, SIG_DFL);
 }
 
 int SignalWakeDescriptor() { return wakePipe[0]; }
@@ -73,6 +100,22 @@ bool TakeBreakRequest() {
     if (breakRequests.compare_exchange_weak(n, n - 1)) return true;
   }
   return false;
+}
+
+bool TakeResize() { return TakeFlag(resized); }
+bool TakeStopRequest() { return TakeFlag(stopRequested); }
+bool TakeContinued() { return TakeFlag(continued); }
+
+void StopNow() {
+  // The default action of SIGTSTP stops the process; the handler goes back
+  // on once SIGCONT has let it run again.
+  signal(SIGTSTP, SIG_DFL);
+  sigset_t unblock;
+  sigemptyset(&unblock);
+  sigaddset(&unblock, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+  raise(SIGTSTP);
+  Handle(SIGTSTP, OnStop);
 }
 
 }  // namespace korvan

@@ -1,0 +1,263 @@
+#include "host/presenter.h"
+
+#include <curses.h>
+#include <langinfo.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <cwchar>
+
+#include "host/cp437.h"
+
+namespace korvan {
+namespace {
+
+// At most about 60 pictures a second during long output.
+constexpr auto kSoonInterval = std::chrono::milliseconds(16);
+
+constexpr const char kSmallNotice[] = "Korvan needs a terminal of at least 80 x 25; please enlarge this one.";
+
+// The DOS palette counts blue as bit 0 and red as bit 2; ANSI terminals the
+// other way round. Green and the bright bit stand where they are.
+constexpr short TerminalColour(int dos) {
+  return static_cast<short>(((dos & 1) << 2) | (dos & 2) | ((dos & 4) >> 2) | (dos & 8));
+}
+
+constexpr short PairNumber(int foreground, int background) {
+  return static_cast<short>(1 + foreground * 8 + background);
+}
+
+// Where the locale cannot show a glyph, the terminal's line-drawing set
+// stands in for the shades, blocks and lines; anything else shows as '?'.
+chtype AlternateGlyph(std::uint8_t code) {
+  switch (code) {
+    case 176: case 177: case 178: return ACS_CKBOARD;
+    case 219: case 220: case 221: case 222: case 223: return ACS_BLOCK;
+    case 196: case 205: return ACS_HLINE;
+    case 179: case 186: return ACS_VLINE;
+    case 218: case 201: return ACS_ULCORNER;
+    case 191: case 187: return ACS_URCORNER;
+    case 192: case 200: return ACS_LLCORNER;
+    case 217: case 188: return ACS_LRCORNER;
+    case 197: case 206: return ACS_PLUS;
+    case 195: case 204: return ACS_LTEE;
+    case 180: case 185: return ACS_RTEE;
+    case 194: case 203: return ACS_TTEE;
+    case 193: case 202: return ACS_BTEE;
+    case 248: return ACS_DEGREE;
+    case 241: return ACS_PLMINUS;
+    case 24: return ACS_UARROW;
+    case 25: return ACS_DARROW;
+    case 26: case 16: return ACS_RARROW;
+    case 27: case 17: return ACS_LARROW;
+    case 254: case 7: return ACS_BULLET;
+    default: return '?';
+  }
+}
+
+bool LocaleIsUtf8() {
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+}
+
+bool LocaleCanShow(char32_t character) {
+  if (character < 0x80) return true;
+  char buffer[MB_LEN_MAX];
+  std::mbstate_t state{};
+  return std::wcrtomb(buffer, static_cast<wchar_t>(character), &state) != static_cast<std::size_t>(-1);
+}
+
+}  // namespace
+
+Presenter::Presenter(Terminal& terminal) : terminal_(terminal) {
+  set_term(terminal_.Screen());
+  utf8_ = LocaleIsUtf8();
+  for (int code = 0; code < 256; ++code) {
+    showable_[static_cast<std::size_t>(code)] =
+        utf8_ || LocaleCanShow(Cp437ToUnicode(static_cast<std::uint8_t>(code)));
+  }
+  SetUpColours();
+  fits_ = LINES >= kRows && COLS >= kColumns;
+}
+
+void Presenter::SetUpColours() {
+  colours_ = 0;
+  if (!has_colors() || start_color() == ERR) return;
+  if (COLORS >= 16 && COLOR_PAIRS > PairNumber(15, 7)) {
+    colours_ = 16;
+  } else if (COLORS >= 8 && COLOR_PAIRS > PairNumber(7, 7)) {
+    colours_ = 8;
+  } else {
+    return;
+  }
+  for (int foreground = 0; foreground < colours_; ++foreground) {
+    for (int background = 0; background < 8; ++background) {
+      init_pair(PairNumber(foreground, background), TerminalColour(foreground), TerminalColour(background));
+    }
+  }
+  // Around a picture smaller than the terminal: blank black.
+  bkgdset(static_cast<chtype>(' ') | COLOR_PAIR(PairNumber(7, 0)));
+}
+
+std::uint32_t Presenter::AttributesOf(std::uint8_t attribute, short& pair) const {
+  const int foreground = attribute & 0x0F;
+  const int background = (attribute >> 4) & 0x07;
+  std::uint32_t attributes = (attribute & 0x80) != 0 ? A_BLINK : A_NORMAL;
+  switch (colours_) {
+    case 16:
+      pair = PairNumber(foreground, background);
+      break;
+    case 8:
+      // Eight colours: the bright half of the palette is bold.
+      pair = PairNumber(foreground & 7, background);
+      if ((foreground & 8) != 0) attributes |= A_BOLD;
+      break;
+    default:
+      // No colour: bright is bold and a lit background is reverse video.
+      pair = 0;
+      if ((foreground & 8) != 0) attributes |= A_BOLD;
+      if (background != 0) attributes |= A_REVERSE;
+      break;
+  }
+  return attributes;
+}
+
+void Presenter::Capture(const TextScreen& screen, Picture& picture) const {
+  for (int row = 1; row <= kRows; ++row) {
+    for (int column = 1; column <= kColumns; ++column) {
+      picture.cells[static_cast<std::size_t>((row - 1) * kColumns + column - 1)] = screen.CellAt(row, column);
+    }
+  }
+  picture.row = screen.Row();
+  picture.column = std::min(screen.Column(), kColumns);  // pending wrap shows at column 80
+  picture.shape = screen.GetCursorShape();
+}
+
+void Presenter::Present(const TextScreen& screen) {
+  Capture(screen, wanted_);
+  havePicture_ = true;
+  Show();
+}
+
+void Presenter::PresentSoon(const TextScreen& screen) {
+  if (Clock::now() - lastShown_ < kSoonInterval) {
+    pending_ = true;
+    return;
+  }
+  Present(screen);
+}
+
+void Presenter::Bell() {
+  set_term(terminal_.Screen());
+  beep();
+}
+
+void Presenter::SendRow(int row, int first, int last) {
+  for (int column = first; column <= last; ++column) {
+    const std::size_t index = static_cast<std::size_t>((row - 1) * kColumns + column - 1);
+    const Cell cell = wanted_.cells[index];
+    short pair = 0;
+    const std::uint32_t attributes = AttributesOf(cell.attribute, pair);
+    if (showable_[cell.code]) {
+      const wchar_t glyph[2] = {static_cast<wchar_t>(Cp437ToUnicode(cell.code)), L'\0'};
+      cchar_t character;
+      setcchar(&character, glyph, static_cast<attr_t>(attributes), pair, nullptr);
+      mvadd_wch(row - 1, column - 1, &character);
+    } else {
+      mvaddch(row - 1, column - 1, AlternateGlyph(cell.code) | attributes | COLOR_PAIR(pair));
+    }
+    shown_[index] = cell;
+  }
+}
+
+void Presenter::Show() {
+  set_term(terminal_.Screen());
+  lastShown_ = Clock::now();
+  pending_ = false;
+  if (!fits_) {
+    ShowNotice();
+    return;
+  }
+  if (fullRedraw_) {
+    erase();
+    clearok(curscr, TRUE);
+  }
+  for (int row = 1; row <= kRows; ++row) {
+    const std::size_t start = static_cast<std::size_t>((row - 1) * kColumns);
+    int first = 1;
+    int last = kColumns;
+    if (!fullRedraw_) {
+      // The damaged range of the row: from its first to its last changed cell.
+      while (first <= kColumns && wanted_.cells[start + static_cast<std::size_t>(first - 1)] ==
+                                      shown_[start + static_cast<std::size_t>(first - 1)]) {
+        ++first;
+      }
+      if (first > kColumns) continue;
+      while (wanted_.cells[start + static_cast<std::size_t>(last - 1)] ==
+             shown_[start + static_cast<std::size_t>(last - 1)]) {
+        --last;
+      }
+    }
+    SendRow(row, first, last);
+  }
+  fullRedraw_ = false;
+  ShowCursor();
+  wnoutrefresh(stdscr);
+  doupdate();
+}
+
+void Presenter::ShowCursor() {
+  if (wanted_.shape == CursorShape::kHidden) {
+    // Left where drawing ends, so an unchanged picture moves nothing.
+    leaveok(stdscr, TRUE);
+    if (cursorShown_) curs_set(0);
+    cursorShown_ = false;
+    return;
+  }
+  leaveok(stdscr, FALSE);
+  move(wanted_.row - 1, wanted_.column - 1);
+  const bool underline = wanted_.shape == CursorShape::kUnderline;
+  if (terminal_.HasCursorShapes()) {
+    if (!cursorShown_) curs_set(1);
+    // DECSCUSR: 3 blinking underline; 1 blinking block, the nearest to the
+    // PC's half block with insert on.
+    terminal_.SetCursorShape(underline ? 3 : 1);
+  } else if (!cursorShown_ || shownShape_ != wanted_.shape) {
+    curs_set(underline ? 1 : 2);
+  }
+  cursorShown_ = true;
+  shownShape_ = wanted_.shape;
+}
+
+void Presenter::ShowNotice() {
+  erase();
+  mvaddnstr(0, 0, kSmallNotice, std::max(COLS, 1));
+  leaveok(stdscr, TRUE);
+  curs_set(0);
+  cursorShown_ = false;
+  wnoutrefresh(stdscr);
+  doupdate();
+  fullRedraw_ = true;
+}
+
+void Presenter::Resize() {
+  set_term(terminal_.Screen());
+  struct winsize size {};
+  if (ioctl(terminal_.Options().outFd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    resize_term(size.ws_row, size.ws_col);
+  }
+  fits_ = LINES >= kRows && COLS >= kColumns;
+  fullRedraw_ = true;
+  if (havePicture_ || !fits_) Show();
+}
+
+void Presenter::Redraw() {
+  fullRedraw_ = true;
+  cursorShown_ = true;  // unknown: hide or show it anew
+  if (havePicture_) Show();
+}
+
+}  // namespace korvan

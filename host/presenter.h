@@ -1,0 +1,69 @@
+#pragma once
+// Shows the TextScreen on a terminal through ncursesw. The presenter keeps a
+// copy of what the terminal shows and sends only the cells that differ;
+// pictures asked for during long output are coalesced to about 60 a second.
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+
+#include "console/host_interfaces.h"
+#include "console/text_screen.h"
+#include "host/terminal.h"
+
+namespace korvan {
+
+class Presenter : public Display {
+ public:
+  // The terminal must have a screen (Terminal::HasScreen).
+  explicit Presenter(Terminal& terminal);
+
+  void Present(const TextScreen& screen) override;
+  void PresentSoon(const TextScreen& screen) override;
+  void Bell() override;
+
+  // The terminal changed size: fit the picture to it again. While it is
+  // smaller than 80 x 25 a one-line notice stands in for the picture.
+  void Resize();
+  // The terminal's content is unknown (after a stop, a continue): the next
+  // showing sends every cell.
+  void Redraw();
+  // The picture fits the terminal, so keys may be taken.
+  bool Fits() const { return fits_; }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  struct Picture {
+    std::array<Cell, kRows * kColumns> cells{};
+    int row = 1;
+    int column = 1;
+    CursorShape shape = CursorShape::kHidden;
+  };
+
+  void Capture(const TextScreen& screen, Picture& picture) const;
+  void Show();
+  void SendRow(int row, int first, int last);
+  void ShowCursor();
+  void ShowNotice();
+  std::uint32_t AttributesOf(std::uint8_t attribute, short& pair) const;
+  void SetUpColours();
+
+  Terminal& terminal_;
+  Picture wanted_;  // the picture last handed in
+  // What the terminal shows. Invariant: when fullRedraw_ is false, every
+  // cell equals what the terminal shows inside the 80 x 25 picture.
+  std::array<Cell, kRows * kColumns> shown_{};
+  bool fullRedraw_ = true;
+  bool fits_ = true;
+  bool havePicture_ = false;
+  bool pending_ = false;  // a PresentSoon picture not shown yet
+  Clock::time_point lastShown_{};
+  int colours_ = 0;       // 16, 8 or 0 (no colour)
+  bool utf8_ = true;
+  // The locale can show the code's glyph (always, under UTF-8).
+  std::array<bool, 256> showable_{};
+  CursorShape shownShape_ = CursorShape::kHidden;
+  bool cursorShown_ = true;  // the terminal's own cursor is on at start
+};
+
+}  // namespace korvan

@@ -1,0 +1,180 @@
+#include "host/terminal.h"
+
+#include <curses.h>
+#include <term.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace korvan {
+namespace {
+
+std::string Capability(const char* name) {
+  const char* value = tigetstr(name);
+  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
+  return value;
+}
+
+void Put(const std::string& sequence) {
+  if (!sequence.empty()) putp(sequence.c_str());
+}
+
+}  // namespace
+
+void RestoreStack::RunAll() {
+  while (!steps_.empty()) {
+    std::function<void()> step = std::move(steps_.back());
+    steps_.pop_back();
+    step();
+  }
+}
+
+bool Terminal::Start(const TerminalOptions& options) {
+  options_ = options;
+  if (options.keyboard) {
+    if (tcgetattr(options.inFd, &savedModes_) != 0) return false;
+    keyboardSaved_ = true;
+  }
+  if (options.screen) {
+    const int outCopy = dup(options.outFd);
+    const int inCopy = dup(options.inFd);
+    if (outCopy < 0 || inCopy < 0) {
+      if (outCopy >= 0) close(outCopy);
+      if (inCopy >= 0) close(inCopy);
+      return false;
+    }
+    out_ = fdopen(outCopy, "w");
+    in_ = fdopen(inCopy, "r");
+    outer_.Push([this] {
+      if (out_ != nullptr) std::fclose(out_);
+      if (in_ != nullptr) std::fclose(in_);
+      out_ = in_ = nullptr;
+    });
+    if (out_ == nullptr || in_ == nullptr) {
+      Restore();
+      return false;
+    }
+    const char* type = options.type.empty() ? nullptr : options.type.c_str();
+    screen_ = newterm(type, out_, in_);
+    if (screen_ == nullptr) {
+      Restore();
+      return false;
+    }
+    outer_.Push([this] {
+      delscreen(screen_);
+      screen_ = nullptr;
+    });
+    // A terminal that cannot place the cursor cannot show the picture.
+    if (Capability("cup").empty()) {
+      endwin();
+      Restore();
+      return false;
+    }
+    setShape_ = Capability("Ss");
+    resetShape_ = Capability("Se");
+    const char* term = type != nullptr ? type : std::getenv("TERM");
+    // xterm and its kin take DECSCUSR even where their entry lacks Ss.
+    if (setShape_.empty() && term != nullptr && std::strncmp(term, "xterm", 5) == 0) {
+      setShape_ = "\x1b[%p1%d q";
+    }
+    if (!setShape_.empty() && resetShape_.empty()) resetShape_ = "\x1b[0 q";
+    keypadOn_ = Capability("smkx");
+    keypadOff_ = Capability("rmkx");
+    // ncurses would break off an update whenever input is waiting; keys
+    // typed ahead (or a pipe full of them) must not hold the picture back.
+    typeahead(-1);
+    raw();
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    leaveok(stdscr, TRUE);
+  } else if (options.keyboard) {
+    // Keys only: the terminal's description is still wanted for its key
+    // strings. Without one the decoder's own table serves.
+    int error = 0;
+    const char* type = options.type.empty() ? nullptr : options.type.c_str();
+    if (setupterm(type, options.inFd, &error) == OK) {
+      TERMINAL* description = cur_term;
+      outer_.Push([description] { del_curterm(description); });
+    }
+  }
+  Take();
+  return true;
+}
+
+void Terminal::ApplyRawMode() const {
+  struct termios modes = savedModes_;
+  // No signals from keys, no flow control, no CR/LF translation: Ctrl+C,
+  // Ctrl+S, Ctrl+Q, Ctrl+Z and Enter arrive as the bytes typed.
+  modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
+  modes.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT | PARMRK);
+  modes.c_cc[VMIN] = 1;
+  modes.c_cc[VTIME] = 0;
+  tcsetattr(options_.inFd, TCSANOW, &modes);
+}
+
+void Terminal::Take() {
+  if (screen_ != nullptr) {
+    set_term(screen_);
+    // Terminfo key strings are those of keypad-transmit mode; ncurses only
+    // switches it on from getch, which is never called here.
+    Put(keypadOn_);
+    std::fflush(out_);
+    modes_.Push([this] {
+      set_term(screen_);
+      if (shapeSent_ != 0) Put(resetShape_);
+      shapeSent_ = 0;
+      curs_set(1);
+      Put(keypadOff_);
+      endwin();
+    });
+  }
+  if (keyboardSaved_) {
+    ApplyRawMode();
+    // ncurses puts its own idea of the program's modes back on each resume;
+    // with one device for both, that idea is now these modes.
+    if (screen_ != nullptr) def_prog_mode();
+    modes_.Push([this] { tcsetattr(options_.inFd, TCSANOW, &savedModes_); });
+  }
+}
+
+void Terminal::Restore() {
+  modes_.RunAll();
+  outer_.RunAll();
+}
+
+void Terminal::Suspend() { modes_.RunAll(); }
+
+void Terminal::Resume() {
+  if (!modes_.Empty()) return;
+  if (keyboardSaved_) tcgetattr(options_.inFd, &savedModes_);
+  Take();
+}
+
+void Terminal::Reassert() {
+  if (keyboardSaved_) ApplyRawMode();
+  if (screen_ != nullptr) {
+    set_term(screen_);
+    reset_prog_mode();
+    Put(keypadOn_);
+    if (shapeSent_ != 0) {
+      const int shape = shapeSent_;
+      shapeSent_ = -1;
+      SetCursorShape(shape);
+    }
+  }
+}
+
+void Terminal::SetCursorShape(int shape) {
+  if (screen_ == nullptr || setShape_.empty() || shape == shapeSent_) return;
+  if (shape == 0) {
+    Put(resetShape_);
+  } else {
+    Put(tparm(setShape_.c_str(), shape, 0, 0, 0, 0, 0, 0, 0, 0));
+  }
+  shapeSent_ = shape;
+}
+
+}  // namespace korvan

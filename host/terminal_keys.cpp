@@ -1,0 +1,105 @@
+#include "host/terminal_keys.h"
+
+#include <curses.h>
+#include <term.h>
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <limits>
+
+#include "host/key_table.h"
+#include "host/signals.h"
+
+namespace korvan {
+
+void AddTerminfoSequences(KeyDecoder& decoder) {
+  if (cur_term == nullptr) return;
+  for (const TerminfoKey& entry : TerminfoKeys()) {
+    // tigetstr takes a char* for historical reasons; it does not write to it.
+    const char* value = tigetstr(const_cast<char*>(entry.capability));
+    if (value == nullptr || value == reinterpret_cast<const char*>(-1)) continue;
+    decoder.AddSequence(value, entry.key);
+  }
+}
+
+TerminalKeys::TerminalKeys(int fd, KeyDecoder decoder, Waiter waiter)
+    : fd_(fd), decoder_(std::move(decoder)), waiter_(std::move(waiter)) {}
+
+std::int64_t TerminalKeys::NowMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void TerminalKeys::Collect(std::int64_t nowMs) {
+  while (std::optional<Key> key = decoder_.Next(nowMs)) keys_.push_back(*key);
+}
+
+void TerminalKeys::Wait(int timeoutMs) {
+  struct pollfd waits[2] = {{fd_, POLLIN, 0}, {SignalWakeDescriptor(), POLLIN, 0}};
+  const nfds_t count = waits[1].fd >= 0 ? 2 : 1;
+  const int ready = poll(waits, count, hungUp_ ? 0 : timeoutMs);
+  if (ready > 0 && count == 2 && (waits[1].revents & POLLIN) != 0) DrainSignalWake();
+  if (ready > 0 && !hungUp_ && (waits[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+    char buffer[4096];
+    const ssize_t got = read(fd_, buffer, sizeof buffer);
+    if (got > 0) {
+      decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(got)), NowMs());
+    } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+      // The terminal has gone (a pty whose other side closed reads EIO).
+      hungUp_ = true;
+    }
+  }
+  if (waiter_.service) waiter_.service();
+  Collect(NowMs());
+}
+
+KeyEvent TerminalKeys::NextKey() {
+  for (;;) {
+    if (const int signal = TerminationSignal(); signal != 0) {
+      return KeyEvent{KeyEvent::Kind::kTerminate, Key{}, signal};
+    }
+    if (TakeBreakRequest()) return KeyEvent{KeyEvent::Kind::kKey, Key::Named(KeyName::kBreak), 0};
+    const std::int64_t now = NowMs();
+    Collect(now);
+    if (Accepts() && !keys_.empty()) {
+      const Key key = keys_.front();
+      keys_.pop_front();
+      return KeyEvent{KeyEvent::Kind::kKey, key, 0};
+    }
+    // With the terminal gone no key can come: the program ends as on SIGHUP.
+    if (hungUp_) return KeyEvent{KeyEvent::Kind::kTerminate, Key{}, SIGHUP};
+    int timeout = -1;
+    if (const std::optional<std::int64_t> deadline = decoder_.Deadline()) {
+      timeout = static_cast<int>(std::clamp<std::int64_t>(*deadline - now, 0, 1000));
+    }
+    Wait(timeout);
+  }
+}
+
+bool TerminalKeys::KeyWaiting() {
+  Wait(0);
+  if (TerminationSignal() != 0) return true;
+  return Accepts() && !keys_.empty();
+}
+
+void TerminalKeys::DiscardTypeAhead() {
+  tcflush(fd_, TCIFLUSH);
+  struct pollfd input = {fd_, POLLIN, 0};
+  while (!hungUp_ && poll(&input, 1, 0) > 0) {
+    char buffer[4096];
+    const ssize_t got = read(fd_, buffer, sizeof buffer);
+    if (got <= 0) break;
+  }
+  // Whatever the decoder still holds is dropped with the rest.
+  const std::int64_t later = std::numeric_limits<std::int64_t>::max() / 2;
+  while (decoder_.Next(later)) {
+  }
+  keys_.clear();
+}
+
+}  // namespace korvan

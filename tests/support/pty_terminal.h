@@ -1,0 +1,137 @@
+#pragma once
+// Runs the built program as a user would: in a pseudo-terminal of 80 x 25
+// whose output is fed into libvterm, the terminal the tests read back. Keys
+// are sent as a terminal sends them. Every wait is bounded; the program is
+// killed when a run outlives its time.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+struct VTerm;
+struct VTermScreen;
+
+namespace korvan::testing {
+
+using namespace std::chrono_literals;
+
+// A temporary directory, removed with everything in it.
+class TempDirectory {
+ public:
+  TempDirectory();
+  ~TempDirectory();
+  TempDirectory(const TempDirectory&) = delete;
+  TempDirectory& operator=(const TempDirectory&) = delete;
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+struct RunOptions {
+  // The program to run (tests/e2e have it as KORVAN_BINARY).
+  std::string binary;
+  // Working directory; a fresh temporary one when empty.
+  std::string directory;
+  // Added to the small environment of the run (TERM, PATH, HOME, LANG).
+  std::map<std::string, std::string> environment;
+  std::string term = "xterm-256color";
+  int rows = 25;
+  int columns = 80;
+  // Standard input from a pipe holding these bytes instead of the terminal.
+  std::optional<std::string> pipedInput;
+  // Standard output to a pipe (read with CapturedOutput) instead of the terminal.
+  bool captureOutput = false;
+};
+
+// A cell as the terminal shows it. Colours are the terminal's palette
+// indices (0-15); -1 is the terminal's default colour.
+struct ShownCell {
+  char32_t glyph = U' ';
+  int foreground = -1;
+  int background = -1;
+  bool bold = false;
+  bool blink = false;
+};
+
+// The DOS palette number of a terminal colour index (blue and red swap).
+int DosColour(int terminalIndex);
+
+class PtyTerminal {
+ public:
+  explicit PtyTerminal(RunOptions options = {});
+  ~PtyTerminal();  // kills the program if it still runs
+  PtyTerminal(const PtyTerminal&) = delete;
+  PtyTerminal& operator=(const PtyTerminal&) = delete;
+
+  // Sends bytes as typed.
+  void Send(const std::string& bytes);
+  void Signal(int signal);
+  void Resize(int rows, int columns);
+
+  // Takes the program's output into the terminal until `done` holds or the
+  // time runs out; true when it held.
+  bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s);
+  // Waits until `text` stands at row, column (1-based) on the screen.
+  bool WaitForText(int row, int column, const std::string& utf8, std::chrono::milliseconds timeout = 10s);
+  // Takes output until none has come for `quiet`.
+  void Settle(std::chrono::milliseconds quiet = 300ms, std::chrono::milliseconds timeout = 5s);
+
+  // Row text as UTF-8, all 80 columns (blanks included).
+  std::string RowText(int row) const;
+  // 25 rows, trailing blanks removed, joined by '\n'.
+  std::string ScreenText() const;
+  ShownCell CellAt(int row, int column) const;
+  int CursorRow() const { return cursorRow_ + 1; }
+  int CursorColumn() const { return cursorColumn_ + 1; }
+  bool CursorVisible() const { return cursorVisible_; }
+  int CursorShape() const { return cursorShape_; }  // VTERM_PROP_CURSORSHAPE_*
+  int Bells() const { return bells_; }
+  // Every byte the program wrote to the terminal so far.
+  const std::string& Output() const { return output_; }
+  const std::string& Directory() const { return directory_; }
+
+  // The exit status once the program ends (128 + signal if a signal killed
+  // it); nothing if it still runs when the time is up (it is then killed).
+  std::optional<int> WaitForExit(std::chrono::milliseconds timeout = 10s);
+  // What the program wrote to its standard output pipe (captureOutput).
+  const std::string& CapturedOutput() const { return captured_; }
+
+ private:
+  friend struct VTermCallbacks;
+  // Reads what is available within `wait`; false when nothing came.
+  bool Pump(std::chrono::milliseconds wait);
+  void Reap(bool block);
+
+  std::optional<TempDirectory> ownDirectory_;
+  std::string directory_;
+  int master_ = -1;
+  int inputPipe_ = -1;   // write end, for pipedInput
+  int outputPipe_ = -1;  // read end, for captureOutput
+  pid_t child_ = -1;
+  std::optional<int> exitStatus_;
+  VTerm* vterm_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+  std::string output_;
+  std::string captured_;
+  int cursorRow_ = 0, cursorColumn_ = 0;
+  bool cursorVisible_ = true;
+  int cursorShape_ = 1;
+  int bells_ = 0;
+};
+
+// A run with no terminal at all: standard input from the bytes, standard
+// output and error captured, bounded in time.
+struct PipedRun {
+  std::string output;
+  std::string errors;
+  std::optional<int> exitStatus;  // nothing: killed after the timeout
+};
+PipedRun RunPiped(const std::string& input, RunOptions options = {}, std::chrono::milliseconds timeout = 20s);
+
+}  // namespace korvan::testing

@@ -126,7 +126,7 @@ constexpr std::array<LiteralSequence, 6> kLiterals = {{
     {std::string_view("\xff\x00\x00", 3), Key::Named(KeyName::kBreak)},
 }};
 
-constexpr std::array<TerminfoKey, 23> kTerminfoKeys = {{
+constexpr std::array<TerminfoKey, 31> kTerminfoKeys = {{
     {"kcuu1", Key::Named(KeyName::kUp)},
     {"kcud1", Key::Named(KeyName::kDown)},
     {"kcuf1", Key::Named(KeyName::kRight)},
@@ -150,6 +150,14 @@ constexpr std::array<TerminfoKey, 23> kTerminfoKeys = {{
     {"kf2", Key::Function(2)},
     {"kf3", Key::Function(3)},
     {"kf4", Key::Function(4)},
+    {"kf5", Key::Function(5)},
+    {"kf6", Key::Function(6)},
+    {"kf7", Key::Function(7)},
+    {"kf8", Key::Function(8)},
+    {"kf9", Key::Function(9)},
+    {"kf10", Key::Function(10)},
+    {"kf11", Key::Function(11)},
+    {"kf12", Key::Function(12)},
 }};
 
 constexpr bool IsLetter(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'); }

@@ -1,0 +1,162 @@
+#include "host/redirected_keys.h"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "host/cp437.h"
+#include "host/signals.h"
+
+namespace korvan {
+namespace {
+
+// Large reads, so a long input costs a system call per chunk, not per key.
+constexpr std::size_t kChunk = 64 * 1024;
+
+// The length of the UTF-8 character that `lead` begins, 0 for a byte that
+// begins none.
+std::size_t Utf8Length(unsigned char lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+// Whether `b` may stand at place `k` (1-based after the lead) of the
+// character begun by `lead`: overlong forms and surrogates are not UTF-8.
+bool Continues(unsigned char lead, std::size_t k, unsigned char b) {
+  unsigned char low = 0x80, high = 0xBF;
+  if (k == 1) {
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  }
+  return b >= low && b <= high;
+}
+
+bool Readable(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  return poll(&p, 1, 0) > 0;
+}
+
+}  // namespace
+
+RedirectedKeys::RedirectedKeys(int fd) : fd_(fd) {}
+
+std::optional<KeyEvent> RedirectedKeys::SignalEvent() {
+  if (const int signal = TerminationSignal()) return KeyEvent{KeyEvent::Kind::kTerminate, {}, signal};
+  if (TakeBreakRequest()) return KeyEvent{KeyEvent::Kind::kKey, Key::Named(KeyName::kBreak), 0};
+  return std::nullopt;
+}
+
+KeyEvent RedirectedKeys::NextKey() {
+  for (;;) {
+    if (const auto event = SignalEvent()) return *event;
+    if (peeked_) {
+      const Key key = *peeked_;
+      peeked_.reset();
+      return KeyEvent{KeyEvent::Kind::kKey, key, 0};
+    }
+    if (const auto key = TakeBuffered()) return KeyEvent{KeyEvent::Kind::kKey, *key, 0};
+    if (atEnd_) return KeyEvent{KeyEvent::Kind::kEndOfInput, {}, 0};
+    if (Wait()) Read(kChunk);
+  }
+}
+
+bool RedirectedKeys::KeyWaiting() {
+  if (peeked_ || TerminationSignal() != 0) return true;
+  for (;;) {
+    peeked_ = TakeBuffered();
+    if (peeked_ || atEnd_) return true;
+    // Only what can be read without waiting counts; a partial character
+    // waits for the rest.
+    if (!Readable(fd_) || Read(kChunk) == Fill::kNothingYet) return false;
+  }
+}
+
+void RedirectedKeys::DiscardTypeAhead() {
+  peeked_.reset();
+  buffer_.clear();
+  pos_ = 0;
+  // What is readable now is what the input holds at this moment: an input
+  // that never ends (a pipe from `yes`) must not keep the discard going.
+  int readable = 0;
+  if (atEnd_ || ioctl(fd_, FIONREAD, &readable) != 0) return;
+  for (auto left = static_cast<std::size_t>(readable); left > 0; left -= buffer_.size()) {
+    buffer_.clear();
+    if (Read(std::min(left, kChunk)) != Fill::kGot) break;
+  }
+  buffer_.clear();
+}
+
+std::optional<Key> RedirectedKeys::TakeBuffered() {
+  while (pos_ < buffer_.size()) {
+    const auto b = static_cast<unsigned char>(buffer_[pos_]);
+    const bool afterCr = afterCr_;
+    afterCr_ = false;
+    if (b == '\n' && afterCr) {
+      ++pos_;
+      continue;
+    }
+    if (b == '\r' || b == '\n') {
+      afterCr_ = b == '\r';
+      ++pos_;
+      return Key::Character(13);
+    }
+    if (b < 0x80) {
+      ++pos_;
+      return Key::Character(b);
+    }
+    const std::size_t length = Utf8Length(b);
+    char32_t c = b & (length == 2 ? 0x1Fu : length == 3 ? 0x0Fu : 0x07u);
+    std::size_t k = 1;
+    for (; length != 0 && k < length && pos_ + k < buffer_.size(); ++k) {
+      const auto next = static_cast<unsigned char>(buffer_[pos_ + k]);
+      if (!Continues(b, k, next)) break;
+      c = (c << 6) | (next & 0x3Fu);
+    }
+    if (length != 0 && k < length && pos_ + k == buffer_.size() && !atEnd_) {
+      return std::nullopt;  // a character cut by the end of a read: the rest decides it
+    }
+    if (length == 0 || k < length) {
+      ++pos_;
+      return Key::Character(b);  // not UTF-8: the code page 437 code it is
+    }
+    pos_ += length;
+    if (const auto code = UnicodeToCp437(c)) return Key::Character(*code);
+  }
+  return std::nullopt;
+}
+
+RedirectedKeys::Fill RedirectedKeys::Read(std::size_t most) {
+  // Keep the buffer small: drop what was taken before reading more.
+  buffer_.erase(0, pos_);
+  pos_ = 0;
+  const std::size_t before = buffer_.size();
+  buffer_.resize(before + most);
+  const ssize_t got = read(fd_, buffer_.data() + before, most);
+  buffer_.resize(before + static_cast<std::size_t>(got > 0 ? got : 0));
+  if (got > 0) return Fill::kGot;
+  // Interrupted by a signal, which the caller looks at, or nothing yet on an
+  // input that does not block.
+  if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return Fill::kNothingYet;
+  // The end, or an input that can no longer be read: no key will come.
+  atEnd_ = true;
+  return Fill::kEnd;
+}
+
+bool RedirectedKeys::Wait() {
+  // Polling first, with the signal wake-up, closes the gap in which a signal
+  // arriving just before a blocking read would go unseen until the next byte.
+  // A negative descriptor (no handlers installed) is skipped by poll.
+  pollfd fds[2] = {{fd_, POLLIN, 0}, {SignalWakeDescriptor(), POLLIN, 0}};
+  if (poll(fds, 2, -1) <= 0) return false;
+  if ((fds[1].revents & POLLIN) != 0) DrainSignalWake();
+  return fds[0].revents != 0;  // readable, at its end, or broken: a read will tell
+}
+
+}  // namespace korvan

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <utility>
 
 #include "host/cp437.h"
 #include "host/signals.h"
@@ -45,7 +46,7 @@ bool Readable(int fd) {
 
 }  // namespace
 
-RedirectedKeys::RedirectedKeys(int fd) : fd_(fd) {}
+RedirectedKeys::RedirectedKeys(int fd, std::function<void()> service) : fd_(fd), service_(std::move(service)) {}
 
 std::optional<KeyEvent> RedirectedKeys::SignalEvent() {
   if (const int signal = TerminationSignal()) return KeyEvent{KeyEvent::Kind::kTerminate, {}, signal};
@@ -155,7 +156,10 @@ bool RedirectedKeys::Wait() {
   // A negative descriptor (no handlers installed) is skipped by poll.
   pollfd fds[2] = {{fd_, POLLIN, 0}, {SignalWakeDescriptor(), POLLIN, 0}};
   if (poll(fds, 2, -1) <= 0) return false;
-  if ((fds[1].revents & POLLIN) != 0) DrainSignalWake();
+  if ((fds[1].revents & POLLIN) != 0) {
+    DrainSignalWake();
+    if (service_) service_();
+  }
   return fds[0].revents != 0;  // readable, at its end, or broken: a read will tell
 }
 

@@ -10,6 +10,7 @@
 // every key, so a long input does not hold them up.
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -19,8 +20,10 @@ namespace korvan {
 
 class RedirectedKeys : public KeySource {
  public:
-  // Reads `fd`, which stays open and is not closed here.
-  explicit RedirectedKeys(int fd);
+  // Reads `fd`, which stays open and is not closed here. `service` is run
+  // after each wake-up of a wait, for the signals that concern a screen on a
+  // terminal (size, stop, continue) while the keys come from elsewhere.
+  explicit RedirectedKeys(int fd, std::function<void()> service = {});
 
   KeyEvent NextKey() override;
   // True when a key is buffered or can be read without waiting, and at the
@@ -43,6 +46,7 @@ class RedirectedKeys : public KeySource {
   std::optional<KeyEvent> SignalEvent();
 
   int fd_;
+  std::function<void()> service_;
   std::string buffer_;       // read and not yet taken, from pos_
   std::size_t pos_ = 0;
   bool atEnd_ = false;       // the input has ended; no more bytes will come

@@ -227,6 +227,26 @@ TEST(RedirectedKeysTest, TerminationWhileWaitingEndsTheWait) {
   ExpectWhileWaiting(SIGTERM, "terminate " + std::to_string(SIGTERM));
 }
 
+TEST(RedirectedKeysTest, OtherSignalsAreServicedAndTheWaitGoesOn) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        InstallSignalHandlers();
+        Pipe input;
+        bool resized = false;
+        RedirectedKeys keys(input.fds[0], [&resized] { resized = resized || TakeResize(); });
+        std::thread([&input] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(30));
+          kill(getpid(), SIGWINCH);
+          std::this_thread::sleep_for(std::chrono::milliseconds(30));
+          input.Write("k");
+        }).detach();
+        const bool ok = Describe(keys.NextKey()) == "char 107" && resized;
+        std::_Exit(ok ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 TEST(RedirectedKeysTest, SignalsComeBeforeBufferedKeys) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(

@@ -176,8 +176,7 @@ Decision Structural(std::string_view w, bool closed) {
 }  // namespace
 
 KeyDecoder::KeyDecoder() {
-  for (const LiteralSequence& sequence : BuiltInSequences())
-    sequences_.push_back({std::string(sequence.bytes), sequence.key});
+  for (const LiteralSequence& sequence : BuiltInSequences()) AddSequence(std::string(sequence.bytes), sequence.key);
 }
 
 void KeyDecoder::AddSequence(std::string bytes, Key key) {
@@ -188,6 +187,7 @@ void KeyDecoder::AddSequence(std::string bytes, Key key) {
       return;
     }
   }
+  firstBytes_.set(static_cast<unsigned char>(bytes[0]));
   sequences_.push_back({std::move(bytes), key});
 }
 
@@ -235,14 +235,19 @@ KeyDecision KeyDecoder::DecideHead(std::int64_t nowMs) const {
   // The window: the bytes from the head that were read within the delay of
   // the head's own byte.
   const std::int64_t limit = times_[head_] + kEscDelayMs;
-  std::size_t length = 0;
-  while (head_ + length < bytes_.size() && length < kLongestSequence && times_[head_ + length] < limit) ++length;
+  // Times never decrease, so the window ends at the first byte read at or
+  // after the limit.
+  const auto from = times_.begin() + static_cast<std::ptrdiff_t>(head_);
+  const auto to = from + static_cast<std::ptrdiff_t>(std::min(kLongestSequence, bytes_.size() - head_));
+  const auto length = static_cast<std::size_t>(std::lower_bound(from, to, limit) - from);
   // Closed: no further byte can join it, so an unfinished sequence is
   // decided as it stands.
   const bool closed = length == kLongestSequence || head_ + length < bytes_.size() || nowMs >= limit;
   const std::string_view window = std::string_view(bytes_).substr(head_, length);
-  const Decision matched = MatchSequence(window, closed);
-  if (matched.kind != Decision::Kind::kNoMatch) return matched;
+  if (firstBytes_.test(At(window, 0))) {
+    const Decision matched = MatchSequence(window, closed);
+    if (matched.kind != Decision::Kind::kNoMatch) return matched;
+  }
   return Structural(window, closed);
 }
 

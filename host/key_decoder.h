@@ -23,6 +23,7 @@
 // Esc, ESC O is Alt+O, any other unfinished escape sequence is swallowed as
 // KeyName::kUnnamed, and an unfinished UTF-8 character gives nothing.
 
+#include <bitset>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -77,6 +78,7 @@ class KeyDecoder {
   KeyDecision MatchSequence(std::string_view window, bool closed) const;
 
   std::vector<Sequence> sequences_;  // built-in and added, matched byte for byte
+  std::bitset<256> firstBytes_;      // the first byte of each of sequences_
   std::string bytes_;                // read and not yet decided, from head_
   std::vector<std::int64_t> times_;  // the time each byte of bytes_ was read
   std::size_t head_ = 0;

@@ -8,7 +8,9 @@
 //   there, and a byte that is not UTF-8, gives nothing.
 // - Control characters as the PC's codes: Ctrl with a letter 1-26 (Ctrl+C
 //   arrives as the key 3: the terminal is in raw mode), NUL as Ctrl+2, both
-//   DEL and BS as Backspace 8.
+//   DEL and BS as Backspace 8. BS is also Ctrl+H, and VTE and xterm send it
+//   for Ctrl+Backspace when Backspace sends DEL, so it cannot be told apart:
+//   Ctrl+Backspace gives 127 only where the terminal reports it as such.
 // - CSI and SS3 sequences of xterm, VTE, tmux, screen and the Linux console,
 //   with xterm's modifier parameter (CSI 1;5D is Ctrl+Left), the CSI u and
 //   modifyOtherKeys forms (CSI 127;5u is Ctrl+Backspace 127). A CSI sequence

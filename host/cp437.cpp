@@ -1,5 +1,6 @@
 #include "host/cp437.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -38,15 +39,32 @@ void AppendUtf8(char32_t c, std::string& out) {
   }
 }
 
+// Glyph to code, sorted by glyph, for typed characters. The space's glyph
+// stands for codes 0 and 32; only 32 is kept.
+struct GlyphCode {
+  char16_t glyph;
+  std::uint8_t code;
+};
+
+std::array<GlyphCode, 255> SortedGlyphs() {
+  std::array<GlyphCode, 255> sorted{};
+  for (int code = 1; code < 256; ++code)
+    sorted[static_cast<std::size_t>(code - 1)] = {kGlyphs[static_cast<std::size_t>(code)], static_cast<std::uint8_t>(code)};
+  std::sort(sorted.begin(), sorted.end(), [](const GlyphCode& a, const GlyphCode& b) { return a.glyph < b.glyph; });
+  return sorted;
+}
+
 }  // namespace
 
 char32_t Cp437ToUnicode(std::uint8_t code) { return kGlyphs[code]; }
 
 std::optional<std::uint8_t> UnicodeToCp437(char32_t character) {
   if (character >= 0x20 && character < 0x7F) return static_cast<std::uint8_t>(character);
-  for (int code = 1; code < 256; ++code)
-    if (code != 0x20 && kGlyphs[static_cast<std::size_t>(code)] == character) return static_cast<std::uint8_t>(code);
-  return std::nullopt;
+  static const std::array<GlyphCode, 255> sorted = SortedGlyphs();
+  const auto found = std::lower_bound(sorted.begin(), sorted.end(), character,
+                                      [](const GlyphCode& entry, char32_t c) { return entry.glyph < c; });
+  if (found == sorted.end() || found->glyph != character) return std::nullopt;
+  return found->code;
 }
 
 void AppendGlyphUtf8(std::uint8_t code, std::string& out) { AppendUtf8(kGlyphs[code], out); }

@@ -4,6 +4,7 @@
 #include <term.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,8 +18,17 @@ std::string Capability(const char* name) {
   return value;
 }
 
-void Put(const std::string& sequence) {
-  if (!sequence.empty()) putp(sequence.c_str());
+// Written straight to the terminal: ncurses' putp goes to the process's
+// stdout whatever stream newterm was given. ncurses empties its own buffer
+// at the end of every update, so the sequence keeps its place among them.
+void Put(const std::string& sequence, int fd) {
+  std::size_t done = 0;
+  while (done < sequence.size()) {
+    const ssize_t wrote = write(fd, sequence.data() + done, sequence.size() - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) return;
+    done += static_cast<std::size_t>(wrote);
+  }
 }
 
 }  // namespace
@@ -120,14 +130,13 @@ void Terminal::Take() {
     set_term(screen_);
     // Terminfo key strings are those of keypad-transmit mode; ncurses only
     // switches it on from getch, which is never called here.
-    Put(keypadOn_);
-    std::fflush(out_);
+    Put(keypadOn_, options_.outFd);
     modes_.Push([this] {
       set_term(screen_);
-      if (shapeSent_ != 0) Put(resetShape_);
+      if (shapeSent_ != 0) Put(resetShape_, options_.outFd);
       shapeSent_ = 0;
       curs_set(1);
-      Put(keypadOff_);
+      Put(keypadOff_, options_.outFd);
       endwin();
     });
   }
@@ -158,7 +167,7 @@ void Terminal::Reassert() {
   if (screen_ != nullptr) {
     set_term(screen_);
     reset_prog_mode();
-    Put(keypadOn_);
+    Put(keypadOn_, options_.outFd);
     if (shapeSent_ != 0) {
       const int shape = shapeSent_;
       shapeSent_ = -1;
@@ -170,9 +179,9 @@ void Terminal::Reassert() {
 void Terminal::SetCursorShape(int shape) {
   if (screen_ == nullptr || setShape_.empty() || shape == shapeSent_) return;
   if (shape == 0) {
-    Put(resetShape_);
+    Put(resetShape_, options_.outFd);
   } else {
-    Put(tparm(setShape_.c_str(), shape, 0, 0, 0, 0, 0, 0, 0, 0));
+    Put(tparm(setShape_.c_str(), shape, 0, 0, 0, 0, 0, 0, 0, 0), options_.outFd);
   }
   shapeSent_ = shape;
 }

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 #include <vterm.h>
 
@@ -265,6 +266,16 @@ bool PtyTerminal::WaitForText(int row, int column, const std::string& utf8, std:
         std::string from;
         for (int c = column; c <= 80; ++c) AppendUtf8(CellAt(row, c).glyph, from);
         return from.rfind(utf8, 0) == 0;
+      },
+      timeout);
+}
+
+bool PtyTerminal::WaitForRawMode(std::chrono::milliseconds timeout) {
+  return WaitUntil(
+      [&] {
+        // On Linux the master side reads the modes of the terminal's side.
+        struct termios modes {};
+        return tcgetattr(master_, &modes) == 0 && (modes.c_lflag & (ICANON | ISIG)) == 0;
       },
       timeout);
 }

@@ -79,6 +79,10 @@ class PtyTerminal {
   bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s);
   // Waits until `text` stands at row, column (1-based) on the screen.
   bool WaitForText(int row, int column, const std::string& utf8, std::chrono::milliseconds timeout = 10s);
+  // Waits until the program has put the terminal in raw mode, so keys sent
+  // from now on reach it as keys (before that the line discipline would
+  // take Ctrl+C as SIGINT).
+  bool WaitForRawMode(std::chrono::milliseconds timeout = 10s);
   // Takes output until none has come for `quiet`.
   void Settle(std::chrono::milliseconds quiet = 300ms, std::chrono::milliseconds timeout = 5s);
 

@@ -1,0 +1,177 @@
+// The presenter through a real pseudo-terminal whose output is fed into
+// libvterm: glyphs, colours, blink and cursor as a terminal shows them, and
+// no bytes at all for a picture that did not change.
+
+#include "host/presenter.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <clocale>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "console/text_screen.h"
+#include "host/terminal.h"
+
+namespace korvan {
+namespace {
+
+class PresenterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::setlocale(LC_ALL, "C.UTF-8");
+    struct winsize size {};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, &size), 0);
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    TerminalOptions options;
+    options.inFd = slave_;
+    options.outFd = slave_;
+    options.keyboard = false;
+    options.type = "xterm-256color";
+    ASSERT_TRUE(terminal_.Start(options));
+    vterm_ = vterm_new(25, 80);
+    vterm_set_utf8(vterm_, 1);
+    screen_ = vterm_obtain_screen(vterm_);
+    vterm_screen_reset(screen_, 1);
+    vterm_state_ = vterm_obtain_state(vterm_);
+  }
+  void TearDown() override {
+    terminal_.Restore();
+    Drain();
+    if (vterm_ != nullptr) vterm_free(vterm_);
+    close(slave_);
+    close(master_);
+  }
+
+  // Everything the presenter has sent so far, also fed into the terminal.
+  std::string Drain() {
+    std::string bytes;
+    char buffer[8192];
+    struct pollfd input = {master_, POLLIN, 0};
+    while (poll(&input, 1, 100) > 0) {
+      const ssize_t n = read(master_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    if (!bytes.empty()) vterm_input_write(vterm_, bytes.data(), bytes.size());
+    return bytes;
+  }
+
+  VTermScreenCell CellAt(int row, int column) {
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &cell);
+    return cell;
+  }
+  static int Index(const VTermColor& colour) {
+    return VTERM_COLOR_IS_INDEXED(&colour) ? colour.indexed.idx : -1;
+  }
+
+  int master_ = -1;
+  int slave_ = -1;
+  Terminal terminal_;
+  VTerm* vterm_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+  VTermState* vterm_state_ = nullptr;
+};
+
+TEST_F(PresenterTest, CellsShowTheirGlyphAndColours) {
+  Presenter presenter(terminal_);
+  TextScreen screen;
+  screen.ClearScreen();
+  screen.SetColours(15, 0);
+  screen.PutChar(177);  // 1,1: shade, white on black
+  screen.SetColours(14, 0);
+  screen.WriteText("Y");  // 1,2: yellow on black
+  screen.SetColours(31, 4);
+  screen.WriteText("B");  // 1,3: blinking white on red
+  screen.SetColours(0, 15);
+  screen.WriteText(" ");  // 1,4: background 15 shows as light grey
+  screen.SetColours(1, 0);
+  screen.PutChar(255);  // 1,5: blue no-break space
+  screen.PlaceCursor(3, 1);
+  presenter.Present(screen);
+  Drain();
+
+  struct Want {
+    int column;
+    char32_t glyph;
+    int foreground;  // terminal palette index: blue and red swapped
+    int background;
+    bool blink;
+  };
+  const Want wants[] = {
+      {1, U'▒', 15, 0, false}, {2, U'Y', 11, 0, false}, {3, U'B', 15, 1, true},
+      {4, U' ', -2, 7, false}, {5, U'\u00A0', 4, 0, false}, {6, U' ', -2, 0, false},
+  };
+  for (const Want& want : wants) {
+    SCOPED_TRACE("column " + std::to_string(want.column));
+    const VTermScreenCell cell = CellAt(1, want.column);
+    EXPECT_EQ(static_cast<char32_t>(cell.chars[0] == 0 ? U' ' : cell.chars[0]), want.glyph);
+    if (want.foreground != -2) {
+      EXPECT_EQ(Index(cell.fg), want.foreground);
+    }
+    EXPECT_EQ(Index(cell.bg), want.background);
+    EXPECT_EQ(cell.attrs.blink != 0, want.blink);
+    EXPECT_EQ(cell.attrs.bold, 0u);
+  }
+}
+
+TEST_F(PresenterTest, UnchangedPictureSendsNothingAndOneCellSendsLittle) {
+  Presenter presenter(terminal_);
+  TextScreen screen;
+  screen.ClearScreen();
+  screen.SetColours(15, 1);
+  screen.WriteLine("Korvan");
+  presenter.Present(screen);
+  EXPECT_NE(Drain(), "");
+  presenter.Present(screen);
+  EXPECT_EQ(Drain(), "");
+
+  screen.PlaceCursor(10, 40);
+  screen.PutChar('x');
+  presenter.Present(screen);
+  const std::string change = Drain();
+  EXPECT_NE(change.find('x'), std::string::npos);
+  // A move, the colours, the glyph, and ncurses' return to its normal pen.
+  EXPECT_LT(change.size(), 60u) << "only the changed cell is sent";
+  EXPECT_EQ(CellAt(10, 40).chars[0], U'x');
+  EXPECT_EQ(CellAt(1, 1).chars[0], U'K');
+}
+
+TEST_F(PresenterTest, CursorShownOnlyWhileAnEntryWaits) {
+  Presenter presenter(terminal_);
+  TextScreen screen;
+  screen.ClearScreen();
+  screen.PlaceCursor(22, 40);
+  presenter.Present(screen);
+  Drain();
+  VTermPos position{};
+  vterm_state_get_cursorpos(vterm_state_, &position);
+
+  screen.SetCursorShape(CursorShape::kUnderline);
+  presenter.Present(screen);
+  const std::string shown = Drain();
+  EXPECT_NE(shown.find("\x1b[?25h"), std::string::npos) << "cursor made visible";
+  EXPECT_NE(shown.find("\x1b[3 q"), std::string::npos) << "underline by DECSCUSR";
+  vterm_state_get_cursorpos(vterm_state_, &position);
+  EXPECT_EQ(position.row, 21);
+  EXPECT_EQ(position.col, 39);
+
+  screen.SetCursorShape(CursorShape::kHalfBlock);
+  presenter.Present(screen);
+  EXPECT_NE(Drain().find("\x1b[1 q"), std::string::npos) << "block with insert on";
+
+  screen.SetCursorShape(CursorShape::kHidden);
+  presenter.Present(screen);
+  EXPECT_NE(Drain().find("\x1b[?25l"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace korvan

@@ -8,6 +8,10 @@
 
 #include "app/screen_loop.h"
 
+namespace korvan {
+void PrintTo(ErrorRoute route, std::ostream* out) { *out << testing::RouteName(route); }
+}  // namespace korvan
+
 namespace korvan::testing {
 namespace {
 
@@ -73,12 +77,14 @@ void RouteFaultTest::InstallRoute(ErrorRoute which) {
   keys.Then([this] { ASSERT_EQ(ShownRow(5, 33, 15), "1. Make one Lab") << "the route's visit did not end at the menu"; });
 }
 
-void RouteFaultTest::MeetFault(const std::string& flowKeys, int number, ErrorRoute handledBy, int devicesOpen) {
+void RouteFaultTest::MarkFlowStart() {
   keys.Then([this] {
     sleptAtMark = fake.clock.slept;
     framesAtMark = fake.display.frames.size();
   });
-  keys.Type(flowKeys);
+}
+
+void RouteFaultTest::AfterFault(int number, ErrorRoute handledBy, int devicesOpen) {
   expectedNumber = number;
   expectedRoute = handledBy;
   if (handledBy == ErrorRoute::kNone) return;
@@ -105,6 +111,7 @@ void RouteFaultTest::MeetFault(const std::string& flowKeys, int number, ErrorRou
 void RouteFaultTest::RunAndCheck(FileSystem& fileSystem, PrinterDevice& printer) {
   Host host{fake.display, fake.keys, fake.clock, fileSystem, printer, true};
   EXPECT_EQ(RunProgram(host), 0);
+  if (afterRun) afterRun();
   EXPECT_EQ(OpenDescriptors(), descriptorsAtStart);
   if (expectedRoute != ErrorRoute::kNone) {
     EXPECT_TRUE(menuChecked) << "the fault did not lead back to the menu";

@@ -12,11 +12,17 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "console/host_interfaces.h"
 #include "console/run_time_error.h"
 #include "tests/support/flow_fixture.h"
+
+namespace korvan {
+// Names in test output, where gtest would show the bytes.
+void PrintTo(ErrorRoute route, std::ostream* out);
+}  // namespace korvan
 
 namespace korvan::testing {
 
@@ -52,8 +58,15 @@ class RouteFaultTest : public FlowTest {
   // under the route `handledBy` (the flow's own route, where it installs
   // one). With a route: the checks at the menu, the next flow and the exit.
   // `devicesOpen` is the number of descriptors the printer holds then.
-  void MeetFault(const std::string& flowKeys, int number, ErrorRoute handledBy, int devicesOpen = 0);
+  void MeetFault(const std::string& flowKeys, int number, ErrorRoute handledBy, int devicesOpen = 0) {
+    MarkFlowStart();
+    keys.Type(flowKeys);
+    AfterFault(number, handledBy, devicesOpen);
+  }
   void MeetFault(const std::string& flowKeys, int number) { MeetFault(flowKeys, number, Route()); }
+  // The two halves, for a test that scripts more between them.
+  void MarkFlowStart();
+  void AfterFault(int number, ErrorRoute handledBy, int devicesOpen = 0);
 
   // Runs the program on the fake host with these in place of its files and
   // printer, then checks how it ended: exit status 0, every descriptor
@@ -69,6 +82,8 @@ class RouteFaultTest : public FlowTest {
 
   ErrorRoute route = ErrorRoute::kNone;
   int descriptorsAtStart = OpenDescriptors();
+  // Runs as soon as the program has ended, before anything is checked.
+  std::function<void()> afterRun;
   ErrorRoute expectedRoute = ErrorRoute::kNone;
   int expectedNumber = 0;
   long long sleptAtMark = 0;

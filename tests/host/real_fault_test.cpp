@@ -1,0 +1,199 @@
+// Faults the Linux host makes for real, met in whole flows: a full disk
+// (/dev/full in a file's place), a directory in a file's place, no free
+// descriptor (a lowered RLIMIT_NOFILE in a child), a printer file on a full
+// disk and a printer command that ends early. Each through every route that
+// can be in force; after each, no descriptor is left open and the next flow
+// opens and writes its file normally.
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <tuple>
+
+#include "host/lpt1_printer.h"
+#include "tests/support/route_faults.h"
+
+namespace korvan::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class RealFault : public RouteFaultTest, public ::testing::WithParamInterface<ErrorRoute> {
+ protected:
+  void SetUp() override { route = GetParam(); }
+};
+
+// ---- A full disk ------------------------------------------------------------
+
+TEST_P(RealFault, AListOnAFullDiskFailsAtItsFirstLine) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  fs::create_symlink("/dev/full", directory.path() / "FULL.LPI");
+  InstallRoute();
+  MeetFault("2\rfull\rline one\r", kDiskFull);
+  RunAndCheck();
+  // Replaced through the link, never in its place.
+  EXPECT_TRUE(fs::is_symlink(directory.path() / "FULL.LPI"));
+}
+
+TEST_P(RealFault, ALabelSavedOnAFullDiskIsNotPrinted) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  fs::create_symlink("/dev/full", directory.path() / "HOME.LP1");
+  InstallRoute();
+  MeetFault("1\rAnn Lee\r\r\r\r\rYYhome\r", kDiskFull);
+  RunAndCheck();
+  EXPECT_EQ(fake.printer.bytes, "");
+}
+
+// ---- A directory in the file's place ----------------------------------------
+
+TEST_P(RealFault, ADirectoryInPlaceOfAListToWriteIsRefused) {
+  fs::create_directory(directory.path() / "SMITH.LPI");
+  InstallRoute();
+  MeetFault("2\rsmith\r", kPathFileAccessError);
+  RunAndCheck();
+  EXPECT_TRUE(fs::is_directory(directory.path() / "SMITH.LPI"));
+}
+
+TEST_P(RealFault, ADirectoryInPlaceOfAListToPrintIsRefusedWithoutANotice) {
+  fs::create_directory(directory.path() / "SMITH.LPI");
+  InstallRoute();
+  MeetFault("3\rsmith\r", kPathFileAccessError, ErrorRoute::kBadFilenameNotice);
+  RunAndCheck();
+  EXPECT_EQ(fake.printer.bytes, "");
+}
+
+TEST_P(RealFault, ADirectoryInPlaceOfASavedLabelReturnsToTheMenuAtOnce) {
+  fs::create_directory(directory.path() / "HOME.LP1");
+  InstallRoute();
+  MeetFault("4\rhome\r", kPathFileAccessError, ErrorRoute::kBackToMenu);
+  RunAndCheck();
+}
+
+// ---- No free descriptor -----------------------------------------------------
+
+// Lowers the process's descriptor limit to the lowest free descriptor, so the
+// next opening fails with EMFILE, and puts it back.
+class DescriptorLimit {
+ public:
+  DescriptorLimit() { getrlimit(RLIMIT_NOFILE, &saved_); }
+  void Lower() {
+    const int probe = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(probe, 0);
+    close(probe);
+    rlimit lowered = saved_;
+    lowered.rlim_cur = static_cast<rlim_t>(probe);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    ASSERT_LT(open("/dev/null", O_RDONLY | O_CLOEXEC), 0) << "the limit did not take";
+    ASSERT_EQ(errno, EMFILE);
+  }
+  void Raise() { setrlimit(RLIMIT_NOFILE, &saved_); }
+
+ private:
+  rlimit saved_{};
+};
+
+TEST_P(RealFault, NoFreeDescriptorForAListToWriteIsTooManyFilesAndTheLimitRaisedAgainHelps) {
+  InstallRoute();
+  const bool passed = RunInChild([&] {
+    DescriptorLimit limit;
+    // At the menu: the list's flow opens nothing else before its file.
+    keys.Then([&] { limit.Lower(); });
+    MarkFlowStart();
+    keys.Type("2\rmany\r").Then([&] { limit.Raise(); });
+    AfterFault(kTooManyFiles, Route());
+    afterRun = [&] { limit.Raise(); };
+    RunAndCheck();
+    EXPECT_FALSE(FileExists("MANY.LPI"));
+  });
+  EXPECT_TRUE(passed) << "the child's failures are above";
+}
+
+TEST_P(RealFault, NoFreeDescriptorForAListToPrintIsFileNotFoundWithTheNotice) {
+  InstallRoute();
+  PutFile("MANY.LPI", "\"1\"\r\n\"2\"\r\n\"3\"\r\n\"4\"\r\n\"5\"\r\n");
+  const bool passed = RunInChild([&] {
+    DescriptorLimit limit;
+    MarkFlowStart();
+    // After the listing, which needs a descriptor of its own.
+    keys.Type("3\r").Then([&] { limit.Lower(); }).Type("many\r").Then([&] { limit.Raise(); });
+    AfterFault(kFileNotFound, ErrorRoute::kBadFilenameNotice);
+    afterRun = [&] { limit.Raise(); };
+    RunAndCheck();
+    EXPECT_EQ(fake.printer.bytes, "");
+  });
+  EXPECT_TRUE(passed) << "the child's failures are above";
+}
+
+TEST_P(RealFault, NoFreeDescriptorForASavedLabelReturnsToTheMenuAtOnce) {
+  InstallRoute();
+  PutFile("MANY.LP1", "\"1\"\r\n\"2\"\r\n\"3\"\r\n\"4\"\r\n\"5\"\r\n");
+  const bool passed = RunInChild([&] {
+    DescriptorLimit limit;
+    MarkFlowStart();
+    keys.Type("4\r").Then([&] { limit.Lower(); }).Type("many\r").Then([&] { limit.Raise(); });
+    AfterFault(kFileNotFound, ErrorRoute::kBackToMenu);
+    afterRun = [&] { limit.Raise(); };
+    RunAndCheck();
+  });
+  EXPECT_TRUE(passed) << "the child's failures are above";
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, RealFault, kEveryRoute, RouteParamName);
+
+// ---- Printers that fail -----------------------------------------------------
+
+struct RealPrinter {
+  const char* name;
+  const char* setting;
+  int number;
+};
+void PrintTo(const RealPrinter& printer, std::ostream* out) { *out << printer.name; }
+
+std::string RealPrinterName(const ::testing::TestParamInfo<std::tuple<RealPrinter, ErrorRoute>>& info) {
+  return std::string(std::get<0>(info.param).name) + "_" + RouteName(std::get<1>(info.param));
+}
+
+class RealPrinterFault : public RouteFaultTest,
+                         public ::testing::WithParamInterface<std::tuple<RealPrinter, ErrorRoute>> {
+ protected:
+  void SetUp() override {
+    route = std::get<1>(GetParam());
+    // The default disposition: the printer alone must keep SIGPIPE off.
+    previousSigpipe = signal(SIGPIPE, SIG_DFL);
+  }
+  void TearDown() override { signal(SIGPIPE, previousSigpipe); }
+  void (*previousSigpipe)(int) = SIG_DFL;
+};
+
+TEST_P(RealPrinterFault, EndsThePrintingThroughTheRouteAndTheProgramGoesOn) {
+  const RealPrinter& setting = std::get<0>(GetParam());
+  if (std::string(setting.setting) == "/dev/full" && !fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  Lpt1Printer printer(setting.setting);
+  InstallRoute();
+  // A megabyte of copies: far more than a pipe holds, so a command that no
+  // longer reads is met whatever its timing.
+  const std::string line = std::string(200, 'x') + "\r";
+  MarkFlowStart();
+  keys.Type("1\r" + line + line + line + line + line + "YN1000\r ");
+  // The printer keeps its descriptor until the program ends.
+  AfterFault(setting.number, Route(), 1);
+  RunAndCheck(files, printer);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, RealPrinterFault,
+    ::testing::Combine(::testing::Values(RealPrinter{"FileOnAFullDisk", "/dev/full", kOutOfPaper},
+                                         RealPrinter{"CommandThatExitsAtOnce", "|exit 0", kDeviceIoError},
+                                         RealPrinter{"CommandThatReadsTenBytes", "|head -c 10 >/dev/null",
+                                                     kDeviceIoError}),
+                       kEveryRoute),
+    RealPrinterName);
+
+}  // namespace
+}  // namespace korvan::testing

@@ -75,13 +75,9 @@ class Former {
   // The last typed component was a name (not a separator, "." or "..").
   bool EndsWithName() const { return endsWithName_; }
   DosPath& Path() { return path_; }
-  // True when a typed directory component holds * or ?.
-  bool WildcardInDirectory() const {
-    const std::size_t directories = path_.size() - (endsWithName_ ? 1 : 0);
-    for (std::size_t i = fromCurrent_; i < directories; ++i)
-      if (std::any_of(path_[i].begin(), path_[i].end(), IsWildcard)) return true;
-    return false;
-  }
+  // True when a typed directory component holds * or ?, also one that a
+  // later ".." removed: the typed name holds the wildcard all the same.
+  bool WildcardInDirectory() const { return wildcardInDirectory_; }
   bool WildcardInName() const {
     return endsWithName_ && std::any_of(path_.back().begin(), path_.back().end(), IsWildcard);
   }
@@ -89,6 +85,7 @@ class Former {
  private:
   void Take(unsigned char c) {
     if (IsSeparator(static_cast<char>(c))) {
+      if (std::any_of(component_.begin(), component_.end(), IsWildcard)) wildcardInDirectory_ = true;
       EndComponent();
       return;
     }
@@ -147,6 +144,7 @@ class Former {
   Text component_;
   bool hasDot_ = false;
   bool endsWithName_ = false;
+  bool wildcardInDirectory_ = false;
   char drive_ = 'C';
 };
 

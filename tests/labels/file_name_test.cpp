@@ -75,6 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"Star", "a*b", "error 64"},
         NameCase{"QuestionMark", "a?b", "error 64"},
         NameCase{"WildcardInDirectory", "a*\\b", "error 64"},
+        NameCase{"WildcardInDirectoryLeftAgain", "a*\\..\\b", "error 64"},
         NameCase{"DoubleQuote", "a\"b", "error 64"},
         NameCase{"Plus", "a+b", "error 64"},
         NameCase{"Comma", "a,b", "error 64"},
@@ -141,6 +142,7 @@ TEST(PatternForming, AllowsWildcardsInTheLastComponentOnly) {
   EXPECT_EQ(Pattern("*.LPI"), "C:\\HOME\\BOB *.LPI");
   EXPECT_EQ(Pattern("sub\\h?me.*"), "C:\\HOME\\BOB\\SUB H?ME.*");
   EXPECT_EQ(Pattern("s*\\x.lpi"), "error 64");
+  EXPECT_EQ(Pattern("s*\\..\\x.lpi"), "error 64");
   EXPECT_EQ(Pattern("a\"*.lpi"), "error 64");
   EXPECT_EQ(Pattern("lpt1:*.*"), "error 68");
   EXPECT_EQ(Pattern("d:*.lpi"), "error 68");

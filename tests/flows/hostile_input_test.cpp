@@ -41,6 +41,18 @@ std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
 
 constexpr std::size_t kTenMegabytes = 10 * 1024 * 1024;
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitizedAddresses = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitizedAddresses = true;
+#else
+constexpr bool kSanitizedAddresses = false;
+#endif
+#else
+constexpr bool kSanitizedAddresses = false;
+#endif
+
 long MaxResidentKilobytes() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -100,6 +112,9 @@ TEST_F(HostileInput, TenMegabytesOnOneLineWithFourCommasPrintAsOneLongFieldAndFo
   close(ends[0]);
   EXPECT_TRUE(passed);
   RecordProperty("resident_growth_kb", static_cast<int>(grown));
+  // AddressSanitizer keeps freed blocks resident in its quarantine: its
+  // figure says nothing about the program's.
+  if (kSanitizedAddresses) return;
   EXPECT_LT(grown, static_cast<long>(8 * kTenMegabytes / 1024)) << "kilobytes grown: " << grown;
 }
 

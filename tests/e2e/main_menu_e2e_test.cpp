@@ -125,6 +125,26 @@ TEST(MainMenuEndToEnd, TerminateSignalWhileWaitingEndsWith128PlusSignal) {
   EXPECT_NE(terminal.Output().rfind("\x1b[?1l"), std::string::npos);
 }
 
+TEST(MainMenuEndToEnd, SmallTerminalHoldsKeysUntilEnlarged) {
+  RunOptions options = Korvan();
+  options.rows = 20;
+  options.columns = 70;
+  PtyTerminal terminal(options);
+  ASSERT_TRUE(terminal.WaitForText(1, 1, "Korvan needs a terminal of at least 80 x 25")) << terminal.ScreenText();
+  ASSERT_TRUE(terminal.WaitForRawMode());
+  terminal.Send("5\r");
+  terminal.Settle(5s, 8s);  // past the title's pause: the keys are still queued
+  EXPECT_EQ(terminal.RowText(18).find("Are you sure"), std::string::npos);
+  terminal.Resize(25, 80);
+  ASSERT_TRUE(terminal.WaitForText(18, 32, "Are you sure? Y/N")) << terminal.ScreenText();
+  terminal.Settle();
+  Picture question = MenuPicture();
+  question.Text(22, 40, "5", 15, 0);
+  for (int row = 17; row <= 19; ++row) question.Fill(row, 1, 25, U' ', 15, 0).Fill(row, 26, 55, U' ', 15, 5);
+  question.Text(18, 32, "Are you sure? Y/N", 15, 5);
+  EXPECT_EQ(Differences(terminal, question), "");
+}
+
 TEST(RedirectedEndToEnd, PipedKeysAndCapturedOutputGiveTheLastScreenAsText) {
   const PipedRun run = RunPiped("5\ry", Korvan());
   EXPECT_EQ(run.exitStatus, 0);

@@ -5,7 +5,8 @@
 // (the bytes after it never change a value); every field read moves on, so
 // reading until the end terminates; AtFileEnd consumes nothing; the slot's
 // buffering changes no value; AtFileEnd true means the next field raises 62;
-// quoted lines as they are written read back as they were.
+// quoted lines as they are written read back as they were; and the values
+// are those of the rule as stated, worked out here on their own.
 
 #include <algorithm>
 #include <cstddef>
@@ -59,6 +60,62 @@ class PieceFileSystem : public FileSystem {
   std::size_t position_ = 0;
   std::size_t reads_ = 0;
 };
+
+// The reading rule as it is stated, over the data before the end mark, for
+// the values to be compared with.
+std::vector<LabelLine> ModelFields(std::string_view data) {
+  const auto at = [&](std::size_t k) { return k < data.size() ? static_cast<int>(static_cast<unsigned char>(data[k])) : -1; };
+  std::vector<LabelLine> fields;
+  std::size_t i = 0;
+  for (;;) {
+    while (at(i) == ' ') ++i;
+    if (at(i) < 0) return fields;
+    LabelLine value;
+    if (at(i) == '"') {
+      bool closed = false;
+      for (++i; at(i) >= 0;) {
+        const int c = at(i++);
+        if (c == '"') {
+          closed = true;
+          break;
+        }
+        if (c != 0) value += static_cast<char>(c);
+      }
+      if (closed) {
+        while (at(i) == ' ') ++i;
+        if (at(i) == ',') {
+          ++i;
+        } else if (at(i) == '\r') {
+          if (at(++i) == '\n') ++i;
+        }
+      }
+    } else {
+      Text collected;
+      for (int c; (c = at(i)) >= 0;) {
+        ++i;
+        if (c == ',') break;
+        if (c == '\r') {
+          if (at(i) == '\n') ++i;
+          break;
+        }
+        if (c == '\n') {
+          if (at(i) == '\r') ++i;
+        } else if (c != 0) {
+          collected += static_cast<char>(c);
+        }
+      }
+      const std::size_t first = collected.find_first_not_of(" \t\n");
+      if (first != Text::npos) {
+        value = collected.substr(first, collected.find_last_not_of(' ') + 1 - first);
+        if (value[0] == '"') {
+          const std::size_t close = value.find('"', 1);
+          value = value.substr(1, close == Text::npos ? Text::npos : close - 1);
+        }
+      }
+    }
+    fields.push_back(std::move(value));
+  }
+}
 
 // Every field until the end, read from memory, with the positions checked.
 std::vector<LabelLine> ReadAllFromMemory(std::string_view bytes, std::size_t limit) {
@@ -158,6 +215,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<LabelLine> fields = ReadAllFromMemory(bytes, limit);
   KORVAN_CHECK(ReadAllFromMemory(std::string_view(bytes).substr(0, limit), limit) == fields,
                "the bytes after the first 1Ah never change a value");
+  KORVAN_CHECK(ModelFields(std::string_view(bytes).substr(0, limit)) == fields, "the values are those of the reading rule");
   for (const LabelLine& field : fields)
     KORVAN_CHECK(field.find('\0') == LabelLine::npos, "NUL bytes are dropped from every value");
 

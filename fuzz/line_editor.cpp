@@ -236,7 +236,10 @@ struct Place {
   }
 };
 
-void CheckPicture(const TextScreen& screen, const State& s, const Place& place, std::uint8_t attribute, bool cursor) {
+// `everyCell`: also that no cell outside the text was written, a look at
+// the whole screen kept for the last picture, as a stray cell stays.
+void CheckPicture(const TextScreen& screen, const State& s, const Place& place, std::uint8_t attribute, bool cursor,
+                  bool everyCell) {
   KORVAN_CHECK(s.text.size() <= kLimit, "the edit buffer never exceeds 255 codes");
   const int scrolled = place.Scrolled(s.widest);
   std::vector<bool> covered(kRows * kColumns, false);
@@ -250,7 +253,7 @@ void CheckPicture(const TextScreen& screen, const State& s, const Place& place, 
                                                       : "cells a longer text covered are blanked");
     KORVAN_CHECK(cell.attribute == attribute, "the echo is in the colours in force");
   }
-  if (scrolled == 0) {
+  if (everyCell && scrolled == 0) {
     for (int r = 1; r <= kRows; ++r)
       for (int c = 1; c <= kColumns; ++c)
         if (!covered[static_cast<std::size_t>((r - 1) * kColumns + c - 1)])
@@ -273,7 +276,8 @@ class CheckingDisplay : public Display {
   void Present(const TextScreen& screen) override {
     if (!checking) return;
     KORVAN_CHECK(waits_ < run_.waits.size(), "the editor waits for a key only where the model does");
-    CheckPicture(screen, run_.waits[waits_++], place_, attribute_, true);
+    CheckPicture(screen, run_.waits[waits_], place_, attribute_, true, waits_ + 1 == run_.waits.size());
+    ++waits_;
   }
   void PresentSoon(const TextScreen&) override {}
   void Bell() override { ++bells; }
@@ -402,7 +406,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case Ending::kEnter:
       KORVAN_CHECK(returned == run.last.text, "Enter returns the text of the edit buffer");
       KORVAN_CHECK(returned.size() <= kLimit, "the returned text is 255 codes at most");
-      CheckPicture(screen, run.last, place, attribute, false);
+      CheckPicture(screen, run.last, place, attribute, false, true);
       break;
     case Ending::kBreak: {
       KORVAN_CHECK(fake.keys.discards == 1 && fake.keys.script.empty(), "a break drops the keys typed ahead");

@@ -4,6 +4,8 @@
 #include <array>
 #include <utility>
 
+#include "host/utf8.h"
+
 namespace korvan {
 namespace {
 
@@ -78,12 +80,12 @@ std::string Utf8ToCp437(const std::string& utf8) {
       ++i;
       continue;
     }
-    const std::size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 0;
-    char32_t c = length == 4 ? (b & 0x07u) : length == 3 ? (b & 0x0Fu) : (b & 0x1Fu);
+    const std::size_t length = Utf8Length(b);
+    char32_t c = Utf8LeadBits(b, length);
     bool valid = length != 0 && i + length <= utf8.size();
     for (std::size_t k = 1; valid && k < length; ++k) {
       const auto cont = static_cast<unsigned char>(utf8[i + k]);
-      valid = (cont & 0xC0) == 0x80;
+      valid = Utf8Continues(b, k, cont);
       c = (c << 6) | (cont & 0x3Fu);
     }
     if (!valid) {

@@ -4,6 +4,7 @@
 
 #include "host/cp437.h"
 #include "host/key_table.h"
+#include "host/utf8.h"
 
 namespace korvan {
 
@@ -141,23 +142,13 @@ Decision Escape(std::string_view w, bool closed) {
 // surrogate is not valid.
 Decision Utf8(std::string_view w, bool closed) {
   const unsigned char lead = At(w, 0);
-  std::size_t length = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) length = 2;
-  if (lead >= 0xE0 && lead <= 0xEF) length = 3;
-  if (lead >= 0xF0 && lead <= 0xF4) length = 4;
+  const std::size_t length = Utf8Length(lead);
   if (length == 0) return Decision::Taken(1, std::nullopt);
-  char32_t c = lead & (length == 2 ? 0x1Fu : length == 3 ? 0x0Fu : 0x07u);
+  char32_t c = Utf8LeadBits(lead, length);
   for (std::size_t k = 1; k < length; ++k) {
     if (k == w.size()) return closed ? Decision::Taken(k, std::nullopt) : Decision::Wait();
     const unsigned char b = At(w, k);
-    unsigned char low = 0x80, high = 0xBF;
-    if (k == 1) {
-      if (lead == 0xE0) low = 0xA0;
-      if (lead == 0xED) high = 0x9F;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;
-    }
-    if (b < low || b > high) return Decision::Taken(k, std::nullopt);
+    if (!Utf8Continues(lead, k, b)) return Decision::Taken(k, std::nullopt);
     c = (c << 6) | (b & 0x3Fu);
   }
   const auto code = UnicodeToCp437(c);

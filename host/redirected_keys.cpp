@@ -10,34 +10,13 @@
 
 #include "host/cp437.h"
 #include "host/signals.h"
+#include "host/utf8.h"
 
 namespace korvan {
 namespace {
 
 // Large reads, so a long input costs a system call per chunk, not per key.
 constexpr std::size_t kChunk = 64 * 1024;
-
-// The length of the UTF-8 character that `lead` begins, 0 for a byte that
-// begins none.
-std::size_t Utf8Length(unsigned char lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
-}
-
-// Whether `b` may stand at place `k` (1-based after the lead) of the
-// character begun by `lead`: overlong forms and surrogates are not UTF-8.
-bool Continues(unsigned char lead, std::size_t k, unsigned char b) {
-  unsigned char low = 0x80, high = 0xBF;
-  if (k == 1) {
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  }
-  return b >= low && b <= high;
-}
 
 bool Readable(int fd) {
   pollfd p{fd, POLLIN, 0};
@@ -113,11 +92,11 @@ std::optional<Key> RedirectedKeys::TakeBuffered() {
       return Key::Character(b);
     }
     const std::size_t length = Utf8Length(b);
-    char32_t c = b & (length == 2 ? 0x1Fu : length == 3 ? 0x0Fu : 0x07u);
+    char32_t c = Utf8LeadBits(b, length);
     std::size_t k = 1;
     for (; length != 0 && k < length && pos_ + k < buffer_.size(); ++k) {
       const auto next = static_cast<unsigned char>(buffer_[pos_ + k]);
-      if (!Continues(b, k, next)) break;
+      if (!Utf8Continues(b, k, next)) break;
       c = (c << 6) | (next & 0x3Fu);
     }
     if (length != 0 && k < length && pos_ + k == buffer_.size() && !atEnd_) {

@@ -1,0 +1,818 @@
+// The program's figures, each measured beside its reference in the same run,
+// printed as one table with the target and whether it is met. Run by
+// scripts/bench as: korvan_figures PATH-TO-KORVAN.
+//
+// Figures: printing a mailing list (the real binary, redirected keys, a file
+// printer) beside a minimal copier of our own and beside cat; the same for a
+// short list, whose peak memory must match the long one's; 32767 copies of a
+// label in process (printer writes) and in a pseudo-terminal (wall, CPU,
+// terminal bytes); the bytes for one typed character and for a full redraw of
+// the main menu; the time to the title screen; reading a list field by field
+// beside a plain byte scan.
+//
+// `korvan_figures --copy-labels IN OUT` is the minimal copier itself: it reads
+// a mailing list of plain quoted lines and appends each label's printer bytes
+// to OUT with one write a label, as a program would that does only that.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/screen_loop.h"
+#include "host/lpt1_printer.h"
+#include "host/posix_file_system.h"
+#include "labels/file_channel.h"
+
+namespace korvan {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kLongList = 300000;
+constexpr int kShortList = 1000;
+constexpr int kReadList = 100000;
+constexpr int kCopies = 32767;
+constexpr int kRepeats = 3;       // runs of each contender; the least CPU counts
+constexpr int kStartRuns = 5;     // starts timed to the title; the median counts
+
+// Labels of ordinary shapes, taken in turn; every line under 80 characters.
+const LabelRecord kLabels[] = {
+    {"Mr. Ambrose Q. Hollingsworth", "Hollingsworth & Daughters Ltd.", "1234 North Meridian Street, Apt 5",
+     "Indianapolis, IN 46204", "U.S.A."},
+    {"Ann Lee", "4 Elm Road", "Oakdale, OH 44000", "", ""},
+    {"Dr. Beatrix Oyelaran-Svensson", "Dept. of Tropical Medicine", "PO Box 7", "Uppsala 751 05", "Sweden"},
+    {"Bo Ek", "  PO Box 7", "", "", ""},
+};
+constexpr std::size_t kLabelKinds = std::size(kLabels);
+
+double WallNow() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double ThreadCpuNow() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
+
+std::string FileText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A mailing list of `labels` labels: five quoted lines each, CR LF after each.
+void WriteMailingList(const fs::path& path, int labels) {
+  std::string text;
+  for (int n = 0; n < labels; ++n) {
+    for (const LabelLine& line : kLabels[static_cast<std::size_t>(n) % kLabelKinds]) text += "\"" + line + "\"\r\n";
+  }
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// ---------------------------------------------------------------- the copier
+
+// Reads plain quoted lines ("text" CR LF) and appends, a label at a time,
+// the five texts each ended by CR LF and one more CR LF.
+int CopyLabels(const char* input, const char* output) {
+  const int in = open(input, O_RDONLY);
+  const int out = open(output, O_WRONLY | O_CREAT | O_APPEND, 0644);
+  if (in < 0 || out < 0) return 1;
+  std::vector<char> buffer(1 << 16);
+  std::string line;
+  std::string label;
+  int lines = 0;
+  for (;;) {
+    const ssize_t got = read(in, buffer.data(), buffer.size());
+    if (got < 0) return 1;
+    if (got == 0) break;
+    const char* p = buffer.data();
+    const char* const end = p + got;
+    while (p < end) {
+      const char* newline = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+      if (newline == nullptr) {
+        line.append(p, end);
+        break;
+      }
+      line.append(p, newline);
+      p = newline + 1;
+      // line: '"', the text, '"', CR.
+      const std::size_t first = line.empty() || line.front() != '"' ? 0 : 1;
+      std::size_t last = line.size();
+      if (last > first && line[last - 1] == '\r') --last;
+      if (last > first && line[last - 1] == '"') --last;
+      label.append(line, first, last - first);
+      label += "\r\n";
+      line.clear();
+      if (++lines == 5) {
+        label += "\r\n";
+        if (write(out, label.data(), label.size()) != static_cast<ssize_t>(label.size())) return 1;
+        label.clear();
+        lines = 0;
+      }
+    }
+  }
+  close(in);
+  return close(out) == 0 ? 0 : 1;
+}
+
+// ------------------------------------------------------- child processes
+
+std::vector<std::string> ChildEnvironment(const fs::path& home, const std::string& printer) {
+  return {"PATH=/usr/bin:/bin", "HOME=" + home.string(), "LANG=C.UTF-8", "LC_ALL=C.UTF-8", "TERM=xterm-256color",
+          "KORVAN_LPT1=" + printer};
+}
+
+struct Pointers {
+  explicit Pointers(std::vector<std::string>& texts) {
+    for (std::string& text : texts) list.push_back(text.data());
+    list.push_back(nullptr);
+  }
+  std::vector<char*> list;
+};
+
+struct ChildRun {
+  double cpu = 0;       // user and system seconds of the child and what it waited for
+  long peakKb = 0;      // its peak resident memory
+  double wall = 0;
+  bool ok = false;      // exited with status 0
+};
+
+// Runs argv in `directory` with standard input from `input` and standard
+// output to `output`; its own resource use comes from wait4, so earlier
+// children do not blur it.
+ChildRun RunChildHere(std::vector<std::string> argv, std::vector<std::string> environment, const std::string& directory,
+                      const std::string& input, const std::string& output) {
+  Pointers args(argv);
+  Pointers envp(environment);
+  ChildRun run;
+  const double start = WallNow();
+  const pid_t child = fork();
+  if (child < 0) return run;
+  if (child == 0) {
+    const int in = open(input.c_str(), O_RDONLY);
+    const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || chdir(directory.c_str()) != 0) _exit(127);
+    dup2(in, STDIN_FILENO);
+    dup2(out, STDOUT_FILENO);
+    close(in);
+    close(out);
+    execve(args.list[0], args.list.data(), envp.list.data());
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (wait4(child, &status, 0, &usage) != child) return run;
+  run.wall = WallNow() - start;
+  run.cpu = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+  run.peakKb = usage.ru_maxrss;
+  run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return run;
+}
+
+// Starts the measured children from a small process forked before this one
+// grows. A forked child starts with its parent's resident pages counted in
+// its peak (Linux copies the count at fork and keeps it across exec), so a
+// child forked from here after the big lists were built would show their
+// memory as its own.
+class Launcher {
+ public:
+  // Call first thing in main.
+  void Start() {
+    int requests[2], results[2];
+    if (pipe2(requests, O_CLOEXEC) != 0 || pipe2(results, O_CLOEXEC) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(requests[1]);
+      close(results[0]);
+      Serve(requests[0], results[1]);
+      _exit(0);
+    }
+    close(requests[0]);
+    close(results[1]);
+    requests_ = requests[1];
+    results_ = results[0];
+  }
+  ~Launcher() {
+    if (requests_ >= 0) close(requests_);
+    if (results_ >= 0) close(results_);
+    if (pid_ > 0) waitpid(pid_, nullptr, 0);
+  }
+
+  ChildRun Run(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+               const fs::path& directory, const std::string& input, const std::string& output) {
+    std::string request;
+    auto put = [&request](const std::string& text) {
+      const std::uint32_t size = static_cast<std::uint32_t>(text.size());
+      request.append(reinterpret_cast<const char*>(&size), sizeof size);
+      request += text;
+    };
+    put(std::to_string(argv.size()));
+    for (const std::string& arg : argv) put(arg);
+    put(std::to_string(environment.size()));
+    for (const std::string& entry : environment) put(entry);
+    put(directory.string());
+    put(input);
+    put(output);
+    const std::uint32_t size = static_cast<std::uint32_t>(request.size());
+    ChildRun run;
+    if (!WriteAll(requests_, reinterpret_cast<const char*>(&size), sizeof size) ||
+        !WriteAll(requests_, request.data(), request.size()) ||
+        !ReadAll(results_, reinterpret_cast<char*>(&run), sizeof run)) {
+      return ChildRun{};
+    }
+    return run;
+  }
+
+ private:
+  static bool WriteAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+      const ssize_t n = write(fd, data, size);
+      if (n <= 0) return false;
+      data += n;
+      size -= static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+  static bool ReadAll(int fd, char* data, std::size_t size) {
+    while (size > 0) {
+      const ssize_t n = read(fd, data, size);
+      if (n <= 0) return false;
+      data += n;
+      size -= static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+
+  static void Serve(int requests, int results) {
+    for (;;) {
+      std::uint32_t size = 0;
+      if (!ReadAll(requests, reinterpret_cast<char*>(&size), sizeof size)) return;
+      std::string request(size, '\0');
+      if (!ReadAll(requests, request.data(), size)) return;
+      std::size_t at = 0;
+      auto take = [&]() {
+        std::uint32_t length = 0;
+        std::memcpy(&length, request.data() + at, sizeof length);
+        at += sizeof length;
+        std::string text = request.substr(at, length);
+        at += length;
+        return text;
+      };
+      std::vector<std::string> argv, environment;
+      for (unsigned long n = std::stoul(take()); n > 0; --n) argv.push_back(take());
+      for (unsigned long n = std::stoul(take()); n > 0; --n) environment.push_back(take());
+      const std::string directory = take();
+      const std::string input = take();
+      const std::string output = take();
+      const ChildRun run = RunChildHere(argv, environment, directory, input, output);
+      if (!WriteAll(results, reinterpret_cast<const char*>(&run), sizeof run)) return;
+    }
+  }
+
+  pid_t pid_ = -1;
+  int requests_ = -1;
+  int results_ = -1;
+};
+
+Launcher launcher;
+
+// ------------------------------------------------------ the pseudo-terminal
+
+// The real binary in a pseudo-terminal of 80 x 25; everything it writes is
+// kept, with the time each piece arrived.
+class PtyRun {
+ public:
+  PtyRun(const std::string& binary, const fs::path& directory, std::vector<std::string> environment) {
+    std::vector<std::string> argv = {binary};
+    Pointers args(argv);
+    Pointers envp(environment);
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    started_ = WallNow();
+    pid_ = forkpty(&master_, nullptr, nullptr, &size);
+    if (pid_ == 0) {
+      if (chdir(directory.c_str()) != 0) _exit(127);
+      execve(args.list[0], args.list.data(), envp.list.data());
+      _exit(127);
+    }
+  }
+  ~PtyRun() {
+    if (pid_ > 0 && !reaped_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+  }
+  PtyRun(const PtyRun&) = delete;
+  PtyRun& operator=(const PtyRun&) = delete;
+
+  bool Started() const { return pid_ > 0; }
+  double StartedAt() const { return started_; }
+  const std::string& Output() const { return output_; }
+
+  // Takes what arrives within `milliseconds`; false when nothing came.
+  bool Pump(int milliseconds) {
+    pollfd input{master_, POLLIN, 0};
+    if (poll(&input, 1, milliseconds) <= 0) return false;
+    char buffer[65536];
+    const ssize_t got = read(master_, buffer, sizeof buffer);
+    if (got <= 0) return false;
+    output_.append(buffer, static_cast<std::size_t>(got));
+    lastArrival_ = WallNow();
+    return true;
+  }
+
+  // Waits until `text` has arrived at or after `from`; the time it was seen.
+  std::optional<double> WaitFor(const std::string& text, std::size_t from, double timeout = 20) {
+    const double deadline = WallNow() + timeout;
+    for (;;) {
+      if (output_.find(text, from) != std::string::npos) return lastArrival_;
+      if (WallNow() > deadline) return std::nullopt;
+      Pump(20);
+    }
+  }
+
+  // Takes output until none has come for `quietMs`.
+  void Settle(int quietMs = 250) {
+    while (Pump(quietMs)) {
+    }
+  }
+
+  // The terminal in raw mode: keys sent from now on reach the program as keys.
+  bool WaitForRawMode(double timeout = 10) {
+    const double deadline = WallNow() + timeout;
+    while (WallNow() < deadline) {
+      termios modes{};
+      if (tcgetattr(master_, &modes) == 0 && (modes.c_lflag & (ICANON | ISIG)) == 0) return true;
+      Pump(5);
+    }
+    return false;
+  }
+
+  void Send(const std::string& bytes) {
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+      const ssize_t n = write(master_, bytes.data() + sent, bytes.size() - sent);
+      if (n <= 0) return;
+      sent += static_cast<std::size_t>(n);
+    }
+  }
+  void Signal(int signal) { kill(pid_, signal); }
+
+  // The CPU time the program has used so far (it is single-threaded).
+  double CpuSoFar() const {
+    std::ifstream in("/proc/" + std::to_string(pid_) + "/schedstat");
+    unsigned long long nanoseconds = 0;
+    if (in >> nanoseconds) return static_cast<double>(nanoseconds) / 1e9;
+    return -1;
+  }
+
+  // Waits for the end, taking output meanwhile; true for exit status 0.
+  bool Finish(double timeout = 20) {
+    const double deadline = WallNow() + timeout;
+    while (WallNow() < deadline) {
+      int status = 0;
+      const pid_t done = waitpid(pid_, &status, WNOHANG);
+      if (done == pid_) {
+        reaped_ = true;
+        Settle(20);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+      }
+      Pump(20);
+    }
+    return false;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int master_ = -1;
+  bool reaped_ = false;
+  double started_ = 0;
+  double lastArrival_ = 0;
+  std::string output_;
+};
+
+// ------------------------------------------------------------ in process
+
+// Counts what the program asks to be shown; shows nothing.
+class CountingDisplay : public Display {
+ public:
+  void Present(const TextScreen&) override { ++presents; }
+  void PresentSoon(const TextScreen&) override { ++soonPresents; }
+  void Bell() override {}
+  long presents = 0;
+  long soonPresents = 0;
+};
+
+// Keys in order, each call's start and end times kept; then the end of input.
+class TimedKeys : public KeySource {
+ public:
+  explicit TimedKeys(const std::string& text) {
+    for (char c : text) keys_.push_back(Key::Character(static_cast<std::uint8_t>(c)));
+  }
+  KeyEvent NextKey() override {
+    asked.push_back({WallNow(), ThreadCpuNow()});
+    if (keys_.empty()) return KeyEvent{KeyEvent::Kind::kEndOfInput, {}, 0};
+    const Key key = keys_.front();
+    keys_.pop_front();
+    given.push_back({WallNow(), ThreadCpuNow()});
+    return KeyEvent{KeyEvent::Kind::kKey, key, 0};
+  }
+  bool KeyWaiting() override { return !keys_.empty(); }
+  void DiscardTypeAhead() override {}
+
+  struct Moment {
+    double wall, cpu;
+  };
+  std::vector<Moment> asked, given;  // by the key's index
+
+ private:
+  std::deque<Key> keys_;
+};
+
+// A clock whose pause takes no wall time.
+class QuickClock : public Clock {
+ public:
+  TimeOfDay Now() override {
+    const long h = hundredths_ % (24L * 3600 * 100);
+    return {static_cast<int>(h / 360000), static_cast<int>(h / 6000 % 60), static_cast<int>(h / 100 % 60),
+            static_cast<int>(h % 100)};
+  }
+  Date Today() override { return {2026, 12, 22}; }
+  void Sleep(int milliseconds) override { hundredths_ += (milliseconds + 9) / 10; }
+
+ private:
+  long hundredths_ = 12L * 3600 * 100;
+};
+
+// Counts the writes handed to the printer underneath.
+class CountingPrinter : public PrinterDevice {
+ public:
+  explicit CountingPrinter(PrinterDevice& inner) : inner_(inner) {}
+  PrinterFailure Open() override { return inner_.Open(); }
+  PrinterFailure Write(const char* data, std::size_t size, std::size_t& written) override {
+    ++writes;
+    return inner_.Write(data, size, written);
+  }
+  void Close() override { inner_.Close(); }
+  long writes = 0;
+
+ private:
+  PrinterDevice& inner_;
+};
+
+// The keys that make one label, say it is right, do not save it, and ask
+// for `copies` copies; the printer-ready key is not among them.
+std::string CopiesKeys(const LabelRecord& label, int copies) {
+  std::string keys = "1\r";
+  for (const LabelLine& line : label) keys += line + "\r";
+  return keys + "YN" + std::to_string(copies) + "\r";
+}
+
+std::string OneCopyBytes(const LabelRecord& label) {
+  std::string bytes;
+  for (const LabelLine& line : label) bytes += line + "\r\n";
+  return bytes + "\r\n";
+}
+
+struct InProcessCopies {
+  double wall = 0, cpu = 0;
+  long writes = 0, presents = 0, soonPresents = 0;
+  bool ok = false;
+};
+
+InProcessCopies CopiesInProcess(const fs::path& directory) {
+  const LabelRecord& label = kLabels[0];
+  const std::string keys = CopiesKeys(label, kCopies);
+  TimedKeys source(keys + " 5\ry");
+  const std::size_t readyKey = keys.size();
+  CountingDisplay display;
+  QuickClock clock;
+  PosixFileSystem files(directory.string());
+  const fs::path printed = directory / "copies-in-process.prn";
+  Lpt1Printer file(printed.string());
+  CountingPrinter printer(file);
+  Host host{display, source, clock, files, printer, false};
+  const int status = RunProgram(host);
+
+  InProcessCopies result;
+  if (source.asked.size() <= readyKey + 1) return result;
+  // From the printer-ready key to the menu's first key read.
+  result.wall = source.asked[readyKey + 1].wall - source.given[readyKey].wall;
+  result.cpu = source.asked[readyKey + 1].cpu - source.given[readyKey].cpu;
+  result.writes = printer.writes;
+  result.presents = display.presents;
+  result.soonPresents = display.soonPresents;
+  std::string expected;
+  for (int n = 0; n < kCopies; ++n) expected += OneCopyBytes(label);
+  result.ok = status == 0 && FileText(printed) == expected;
+  return result;
+}
+
+// ------------------------------------------------------------ field reading
+
+struct ReadFigures {
+  double channel = 1e9, scan = 1e9;
+  long labels = 0;
+  bool ok = false;
+};
+
+ReadFigures ReadFieldByField(const fs::path& directory) {
+  const fs::path list = directory / "READ.LPI";
+  WriteMailingList(list, kReadList);
+  ReadFigures figures;
+  std::size_t characters = 0;
+  std::size_t newlines = 0;
+  for (int round = 0; round < kRepeats; ++round) {
+    PosixFileSystem files(directory.string());
+    FileChannel channel(files);
+    double start = WallNow();
+    channel.OpenForReading("read", ".lpi");
+    long labels = 0;
+    characters = 0;
+    while (!channel.AtFileEnd()) {
+      for (int field = 0; field < 5; ++field) characters += channel.ReadField().size();
+      ++labels;
+    }
+    channel.CloseChannel();
+    figures.channel = std::min(figures.channel, WallNow() - start);
+    figures.labels = labels;
+
+    start = WallNow();
+    const int fd = open(list.c_str(), O_RDONLY);
+    std::vector<char> buffer(1 << 16);
+    newlines = 0;
+    for (ssize_t got; (got = read(fd, buffer.data(), buffer.size())) > 0;) {
+      for (ssize_t i = 0; i < got; ++i) newlines += buffer[static_cast<std::size_t>(i)] == '\n';
+    }
+    close(fd);
+    figures.scan = std::min(figures.scan, WallNow() - start);
+  }
+  std::size_t expectedCharacters = 0;
+  for (int n = 0; n < kReadList; ++n) {
+    for (const LabelLine& line : kLabels[static_cast<std::size_t>(n) % kLabelKinds]) expectedCharacters += line.size();
+  }
+  figures.ok = figures.labels == kReadList && characters == expectedCharacters &&
+               newlines == static_cast<std::size_t>(kReadList) * 5;
+  return figures;
+}
+
+// ------------------------------------------------------------------- table
+
+struct Row {
+  std::string figure, korvan, reference, target;
+  std::optional<bool> met;  // nothing: no target
+};
+
+std::string Format(const char* format, double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+std::string Ms(double seconds) { return Format("%.1f ms", seconds * 1000); }
+std::string Mb(long kilobytes) { return Format("%.1f MB", static_cast<double>(kilobytes) / 1024); }
+
+void PrintTable(const std::vector<Row>& rows) {
+  std::size_t widths[4] = {6, 6, 9, 6};
+  for (const Row& row : rows) {
+    widths[0] = std::max(widths[0], row.figure.size());
+    widths[1] = std::max(widths[1], row.korvan.size());
+    widths[2] = std::max(widths[2], row.reference.size());
+    widths[3] = std::max(widths[3], row.target.size());
+  }
+  auto line = [&](const std::string& a, const std::string& b, const std::string& c, const std::string& d,
+                  const std::string& e) {
+    std::printf("%-*s | %-*s | %-*s | %-*s | %s\n", static_cast<int>(widths[0]), a.c_str(),
+                static_cast<int>(widths[1]), b.c_str(), static_cast<int>(widths[2]), c.c_str(),
+                static_cast<int>(widths[3]), d.c_str(), e.c_str());
+  };
+  line("figure", "korvan", "reference", "target", "met");
+  line(std::string(widths[0], '-'), std::string(widths[1], '-'), std::string(widths[2], '-'),
+       std::string(widths[3], '-'), "---");
+  for (const Row& row : rows) line(row.figure, row.korvan, row.reference, row.target, row.met ? (*row.met ? "yes" : "NO") : "-");
+}
+
+// --------------------------------------------------------------------- run
+
+struct ListRun {
+  ChildRun korvan, copier, cat;
+  bool sameBytes = false;
+};
+
+// The best (least CPU) of kRepeats runs of each contender on the list.
+ListRun PrintList(const std::string& binary, const std::string& self, const fs::path& directory,
+                  const std::string& name, int labels) {
+  const fs::path list = directory / (name + ".LPI");
+  WriteMailingList(list, labels);
+  const fs::path keys = directory / "keys";
+  std::ofstream(keys, std::ios::binary) << "3\r" << name << "\r \r5\ry";
+  const fs::path fromKorvan = directory / "korvan.prn";
+  const fs::path fromCopier = directory / "copier.prn";
+  const fs::path fromCat = directory / "cat.prn";
+  const std::string nowhere = "/dev/null";
+  ListRun best;
+  best.korvan.cpu = best.copier.cpu = best.cat.cpu = 1e9;
+  bool allOk = true;
+  auto keep = [&](ChildRun& kept, const ChildRun& run) {
+    allOk = allOk && run.ok;
+    const long peak = std::max(kept.peakKb, run.peakKb);
+    if (run.cpu < kept.cpu) kept = run;
+    kept.peakKb = peak;  // the largest of the runs
+  };
+  for (int round = 0; round < kRepeats; ++round) {
+    fs::remove(fromKorvan);
+    fs::remove(fromCopier);
+    keep(best.korvan, launcher.Run({binary}, ChildEnvironment(directory, fromKorvan.string()), directory, keys.string(),
+                               nowhere));
+    keep(best.copier, launcher.Run({self, "--copy-labels", list.string(), fromCopier.string()}, {}, directory, nowhere,
+                               nowhere));
+    keep(best.cat, launcher.Run({"/bin/cat", list.string()}, {}, directory, nowhere, fromCat.string()));
+  }
+  std::string expected;
+  for (int n = 0; n < labels; ++n) expected += OneCopyBytes(kLabels[static_cast<std::size_t>(n) % kLabelKinds]);
+  best.sameBytes = allOk && FileText(fromKorvan) == expected && FileText(fromCopier) == expected;
+  fs::remove(list);
+  fs::remove(fromKorvan);
+  fs::remove(fromCopier);
+  fs::remove(fromCat);
+  return best;
+}
+
+struct PtyFigures {
+  bool ok = false;
+  double copiesWall = 0, copiesCpu = 0;
+  std::size_t copiesBytes = 0, echoBytes = 0, redrawBytes = 0, menuBytes = 0;
+};
+
+// One session: the menu, a typed digit, a full redraw, 32767 copies, exit.
+PtyFigures TerminalSession(const std::string& binary, const fs::path& directory) {
+  PtyFigures figures;
+  const fs::path printed = directory / "copies-pty.prn";
+  PtyRun run(binary, directory, ChildEnvironment(directory, printed.string()));
+  if (!run.Started() || !run.WaitFor("labels.", 0) || !run.WaitForRawMode()) return figures;
+  const std::size_t beforeMenu = run.Output().size();
+  if (!run.WaitFor("Enter Selection", beforeMenu, 10)) return figures;
+  run.Settle();
+  figures.menuBytes = run.Output().size() - beforeMenu;
+
+  std::size_t mark = run.Output().size();
+  run.Send("1");
+  run.Settle();
+  figures.echoBytes = run.Output().size() - mark;
+
+  mark = run.Output().size();
+  run.Signal(SIGWINCH);
+  run.Settle();
+  figures.redrawBytes = run.Output().size() - mark;
+
+  const std::string keys = CopiesKeys(kLabels[0], kCopies);
+  run.Send(keys.substr(1));  // the "1" is typed already
+  if (!run.WaitFor("ready. ", mark, 10)) return figures;
+  run.Settle();
+  mark = run.Output().size();
+  const double cpuBefore = run.CpuSoFar();
+  const double sent = WallNow();
+  run.Send(" ");
+  const std::optional<double> menu = run.WaitFor("Enter Selection", mark, 30);
+  if (!menu) return figures;
+  const double cpuAfter = run.CpuSoFar();
+  figures.copiesWall = *menu - sent;
+  figures.copiesCpu = cpuAfter - cpuBefore;
+  run.Settle();
+  figures.copiesBytes = run.Output().size() - mark;
+
+  run.Send("5\ry");
+  std::string expected;
+  for (int n = 0; n < kCopies; ++n) expected += OneCopyBytes(kLabels[0]);
+  figures.ok = run.Finish() && FileText(printed) == expected;
+  fs::remove(printed);
+  return figures;
+}
+
+// Seconds from fork and exec to the title's last line in the terminal, the
+// median of kStartRuns starts (each then ended by SIGTERM).
+std::optional<double> TimeToTitle(const std::string& binary, const fs::path& directory, double& worst) {
+  std::vector<double> times;
+  for (int n = 0; n < kStartRuns; ++n) {
+    PtyRun run(binary, directory, ChildEnvironment(directory, (directory / "unused.prn").string()));
+    const std::optional<double> seen = run.WaitFor("labels.", 0, 10);
+    if (!seen) return std::nullopt;
+    times.push_back(*seen - run.StartedAt());
+    run.Signal(SIGTERM);
+    run.Finish();
+  }
+  std::sort(times.begin(), times.end());
+  worst = times.back();
+  return times[times.size() / 2];
+}
+
+int Run(const std::string& binary, const std::string& self) {
+  std::string pattern = (fs::temp_directory_path() / "korvan-figures-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) return 1;
+  const fs::path directory = pattern;
+  bool ok = true;
+  std::vector<Row> rows;
+  auto met = [](bool b) { return std::optional<bool>(b); };
+
+  std::fprintf(stderr, "printing mailing lists (%d runs each, about %d s)...\n", kRepeats, kRepeats * 2 * 5);
+  const ListRun big = PrintList(binary, self, directory, "BIG", kLongList);
+  const ListRun small = PrintList(binary, self, directory, "SMALL", kShortList);
+  ok = ok && big.sameBytes && small.sameBytes;
+  rows.push_back({"300,000 labels to a file printer: CPU", Format("%.3f s", big.korvan.cpu),
+                  Format("copier %.3f s, ", big.copier.cpu) + Format("cat %.3f s", big.cat.cpu),
+                  Format("<= 1.5 x copier (%.3f s)", 1.5 * big.copier.cpu),
+                  met(big.korvan.cpu <= 1.5 * big.copier.cpu)});
+  rows.push_back({"300,000 labels: CPU ratio to the copier", Format("%.2f x", big.korvan.cpu / big.copier.cpu), "1.00 x",
+                  "<= 1.50 x", met(big.korvan.cpu <= 1.5 * big.copier.cpu)});
+  rows.push_back({"300,000 labels: peak memory", Mb(big.korvan.peakKb),
+                  "copier " + Mb(big.copier.peakKb) + ", cat " + Mb(big.cat.peakKb), "-", std::nullopt});
+  rows.push_back({"1,000 labels: CPU", Format("%.3f s", small.korvan.cpu),
+                  Format("copier %.3f s, ", small.copier.cpu) + Format("cat %.3f s", small.cat.cpu), "-",
+                  std::nullopt});
+  const long growth = big.korvan.peakKb - small.korvan.peakKb;
+  rows.push_back({"1,000 labels: peak memory", Mb(small.korvan.peakKb),
+                  "300,000 labels " + Mb(big.korvan.peakKb), "within 1 MB of 300,000",
+                  met(std::labs(growth) <= 1024)});
+
+  std::fprintf(stderr, "32767 copies in process...\n");
+  const InProcessCopies inProcess = CopiesInProcess(directory);
+  ok = ok && inProcess.ok;
+  rows.push_back({"32767 copies in process: wall", Ms(inProcess.wall), "-", "< 200 ms", met(inProcess.wall < 0.2)});
+  rows.push_back({"32767 copies in process: CPU", Ms(inProcess.cpu), "-", "< 200 ms", met(inProcess.cpu < 0.2)});
+  rows.push_back({"32767 copies: write calls to the printer", std::to_string(inProcess.writes), "32767 copies",
+                  "<= 1 a copy", met(inProcess.writes <= kCopies)});
+  rows.push_back({"32767 copies: pictures asked (now / soon)",
+                  std::to_string(inProcess.presents) + " / " + std::to_string(inProcess.soonPresents), "-", "-",
+                  std::nullopt});
+
+  std::fprintf(stderr, "terminal session...\n");
+  const PtyFigures pty = TerminalSession(binary, directory);
+  ok = ok && pty.ok;
+  rows.push_back({"32767 copies in a pty: wall (key to menu)", Ms(pty.copiesWall), "-", "< 200 ms",
+                  met(pty.ok && pty.copiesWall < 0.2)});
+  rows.push_back({"32767 copies in a pty: CPU", Ms(pty.copiesCpu), "-", "< 200 ms", met(pty.ok && pty.copiesCpu < 0.2)});
+  rows.push_back({"32767 copies: bytes to the terminal (with menu)", Format("%.1f KB", static_cast<double>(pty.copiesBytes) / 1024),
+                  "menu alone " + std::to_string(pty.menuBytes) + " B", "< 200 KB",
+                  met(pty.ok && pty.copiesBytes < 200 * 1024)});
+  rows.push_back({"one typed character: bytes to the terminal", std::to_string(pty.echoBytes) + " B", "-", "<= 24 B",
+                  met(pty.ok && pty.echoBytes <= 24)});
+  rows.push_back({"main menu, full redraw (SIGWINCH): bytes", std::to_string(pty.redrawBytes) + " B",
+                  "menu over the title " + std::to_string(pty.menuBytes) + " B", "-", std::nullopt});
+
+  std::fprintf(stderr, "start to title...\n");
+  double worst = 0;
+  const std::optional<double> title = TimeToTitle(binary, directory, worst);
+  ok = ok && title.has_value();
+  rows.push_back({"start to title screen in a pty (median of 5)", title ? Ms(*title) : "failed",
+                  "slowest " + Ms(worst), "< 50 ms", met(title && *title < 0.05)});
+
+  std::fprintf(stderr, "reading field by field...\n");
+  const ReadFigures read = ReadFieldByField(directory);
+  ok = ok && read.ok;
+  rows.push_back({"100,000 labels read field by field", Ms(read.channel), "byte scan " + Ms(read.scan),
+                  "-", std::nullopt});
+  rows.push_back({"100,000 labels read: ratio to the byte scan", Format("%.1f x", read.channel / read.scan), "1.0 x",
+                  "-", std::nullopt});
+
+  PrintTable(rows);
+  std::printf("outputs checked (printer bytes, labels read, exit status): %s\n", ok ? "all as expected" : "SOME WRONG");
+  fs::remove_all(directory);
+  return ok ? 0 : 1;
+}
+
+}  // namespace
+}  // namespace korvan
+
+int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "--copy-labels") == 0) return korvan::CopyLabels(argv[2], argv[3]);
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: korvan_figures PATH-TO-KORVAN\n");
+    return 2;
+  }
+  korvan::launcher.Start();
+  const std::string self = std::filesystem::canonical("/proc/self/exe").string();
+  return korvan::Run(std::filesystem::absolute(argv[1]).string(), self);
+}

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#include <utmp.h>  // login_tty
 #include <vterm.h>
 
 #include <cerrno>
@@ -79,9 +80,12 @@ std::vector<std::string> ChildEnvironment(const RunOptions& options, const std::
   for (std::string& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
   std::string binary = options.binary;
-  char* argv[] = {binary.data(), nullptr};
-  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP, SIGWINCH}) signal(s, SIG_DFL);
-  execve(binary.c_str(), argv, envp.data());
+  std::string shell = "/bin/sh", dashC = "-c", script = options.shellScript.value_or("");
+  char* direct[] = {binary.data(), nullptr};
+  char* underShell[] = {shell.data(), dashC.data(), script.data(), binary.data(), nullptr};
+  char** argv = options.shellScript ? underShell : direct;
+  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU, SIGWINCH, SIGCONT}) signal(s, SIG_DFL);
+  execve(argv[0], argv, envp.data());
   _exit(127);
 }
 
@@ -162,9 +166,17 @@ PtyTerminal::PtyTerminal(RunOptions options) {
   struct winsize size {};
   size.ws_row = static_cast<unsigned short>(options.rows);
   size.ws_col = static_cast<unsigned short>(options.columns);
-  child_ = forkpty(&master_, nullptr, nullptr, &size);
-  if (child_ < 0) throw std::runtime_error("forkpty failed");
+  int slave = -1;
+  if (openpty(&master_, &slave, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty failed");
+  // Read before the program can change them.
+  tcgetattr(master_, &initialModes_);
+  child_ = fork();
+  if (child_ < 0) throw std::runtime_error("fork failed");
   if (child_ == 0) {
+    close(master_);
+    // A session of its own with the terminal as its controlling terminal on
+    // descriptors 0 to 2.
+    if (login_tty(slave) != 0) _exit(126);
     if (options.pipedInput) {
       dup2(inputPipe[0], STDIN_FILENO);
       close(inputPipe[0]);
@@ -177,6 +189,7 @@ PtyTerminal::PtyTerminal(RunOptions options) {
     }
     ExecChild(options, directory_);
   }
+  close(slave);
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
   if (options.pipedInput) {
     close(inputPipe[0]);
@@ -213,6 +226,22 @@ void PtyTerminal::Send(const std::string& bytes) { WriteAll(master_, bytes); }
 
 void PtyTerminal::Signal(int signal) {
   if (child_ > 0 && !exitStatus_) kill(child_, signal);
+}
+
+void PtyTerminal::SignalForeground(int signal) {
+  const pid_t group = tcgetpgrp(master_);  // on Linux the master reads the other side's group
+  if (group > 0) kill(-group, signal);
+}
+
+void PtyTerminal::Hangup() {
+  if (master_ >= 0) close(master_);
+  master_ = -1;
+}
+
+struct termios PtyTerminal::Modes() const {
+  struct termios modes {};
+  tcgetattr(master_, &modes);
+  return modes;
 }
 
 void PtyTerminal::Resize(int rows, int columns) {
@@ -295,6 +324,7 @@ ShownCell PtyTerminal::CellAt(int row, int column) const {
   shown.glyph = cell.chars[0] == 0 ? U' ' : static_cast<char32_t>(cell.chars[0]);
   shown.bold = cell.attrs.bold != 0;
   shown.blink = cell.attrs.blink != 0;
+  shown.reverse = cell.attrs.reverse != 0;
   auto index = [](const VTermColor& colour, bool foreground) {
     if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour)) return -1;
     if (VTERM_COLOR_IS_INDEXED(&colour)) return static_cast<int>(colour.indexed.idx);

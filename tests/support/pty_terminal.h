@@ -5,6 +5,7 @@
 // killed when a run outlives its time.
 
 #include <sys/types.h>
+#include <termios.h>
 
 #include <chrono>
 #include <cstdint>
@@ -47,6 +48,11 @@ struct RunOptions {
   std::optional<std::string> pipedInput;
   // Standard output to a pipe (read with CapturedOutput) instead of the terminal.
   bool captureOutput = false;
+  // Run the program from this /bin/sh script, which names it as "$0", rather
+  // than as the terminal's session leader: a script that says `set -m` is a
+  // job-control shell, which stop signals need (the kernel drops them for a
+  // process group with no parent outside it in the session).
+  std::optional<std::string> shellScript;
 };
 
 // A cell as the terminal shows it. Colours are the terminal's palette
@@ -57,6 +63,7 @@ struct ShownCell {
   int background = -1;
   bool bold = false;
   bool blink = false;
+  bool reverse = false;
 };
 
 // The DOS palette number of a terminal colour index (blue and red swap).
@@ -72,6 +79,12 @@ class PtyTerminal {
   // Sends bytes as typed.
   void Send(const std::string& bytes);
   void Signal(int signal);
+  // Sends the signal to the terminal's foreground process group, as the
+  // terminal's own keys would.
+  void SignalForeground(int signal);
+  // Closes the terminal as a window that is closed does: the kernel hangs up
+  // the program's side. Nothing more is read or sent afterwards.
+  void Hangup();
   void Resize(int rows, int columns);
 
   // Takes the program's output into the terminal until `done` holds or the
@@ -99,6 +112,12 @@ class PtyTerminal {
   // Every byte the program wrote to the terminal so far.
   const std::string& Output() const { return output_; }
   const std::string& Directory() const { return directory_; }
+  // The process started on the terminal (the shell, with shellScript).
+  pid_t Pid() const { return child_; }
+  // The modes of the program's side of the terminal: as it found them
+  // before it started, and now.
+  const struct termios& InitialModes() const { return initialModes_; }
+  struct termios Modes() const;
 
   // The exit status once the program ends (128 + signal if a signal killed
   // it); nothing if it still runs when the time is up (it is then killed).
@@ -127,7 +146,17 @@ class PtyTerminal {
   bool cursorVisible_ = true;
   int cursorShape_ = 1;
   int bells_ = 0;
+  struct termios initialModes_ {};
 };
+
+// True when `off` was sent after the last `on` in the bytes, or `on` never
+// was: a mode the program took is given back.
+inline bool UndoneAtEnd(const std::string& bytes, const std::string& on, const std::string& off) {
+  const std::size_t lastOn = bytes.rfind(on);
+  if (lastOn == std::string::npos) return true;
+  const std::size_t lastOff = bytes.rfind(off);
+  return lastOff != std::string::npos && lastOff > lastOn;
+}
 
 // A run with no terminal at all: standard input from the bytes, standard
 // output and error captured, bounded in time.

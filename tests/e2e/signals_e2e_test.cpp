@@ -1,0 +1,310 @@
+// Signals and window changes that reach the built program from outside, in a
+// pseudo-terminal: termination and hang-up while a mailing list is typed, a
+// stop and continue under a job-control shell, bursts of resizes while keys
+// are typed, a window too small for the picture, and a failure no flow
+// handles (memory running out mid-run).
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <termios.h>
+#include <vterm.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "tests/e2e/screen_picture.h"
+#include "tests/support/pty_terminal.h"
+
+namespace korvan::testing {
+namespace {
+
+// The menu follows the title's 4-second pause in real time.
+constexpr auto kMenuTimeout = 15s;
+
+// xterm-256color's strings for the modes the program takes (terminfo smcup,
+// smkx, Ss) and those that give them back (rmcup, rmkx, Se).
+constexpr const char kAlternateScreenOn[] = "\x1b[?1049h";
+constexpr const char kAlternateScreenOff[] = "\x1b[?1049l";
+constexpr const char kKeypadOn[] = "\x1b[?1h\x1b=";
+constexpr const char kKeypadOff[] = "\x1b[?1l\x1b>";
+constexpr const char kUnderlineCursor[] = "\x1b[3 q";
+constexpr const char kCursorShapeReset[] = "\x1b[2 q";
+
+// The process's virtual memory size in bytes (VmSize), 0 when unknown.
+rlim_t VirtualMemorySize(pid_t process) {
+  std::ifstream status("/proc/" + std::to_string(process) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmSize:", 0) == 0) return static_cast<rlim_t>(std::stoull(line.substr(7))) * 1024;
+  }
+  return 0;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+RunOptions Korvan() {
+  RunOptions options;
+  options.binary = KORVAN_BINARY;
+  return options;
+}
+
+bool WaitForMenu(PtyTerminal& terminal) {
+  if (!terminal.WaitForText(22, 20, "Enter Selection --> ", kMenuTimeout)) return false;
+  terminal.Settle();
+  return true;
+}
+
+// What differs between the terminal's modes now and as the program found
+// them, in words; empty when they are the same.
+std::string ModeChanges(const PtyTerminal& terminal) {
+  const struct termios now = terminal.Modes();
+  const struct termios& was = terminal.InitialModes();
+  std::string report;
+  struct Flag {
+    const char* name;
+    tcflag_t termios::*field;
+    tcflag_t bit;
+  };
+  const Flag flags[] = {
+      {"ICANON", &termios::c_lflag, ICANON}, {"ECHO", &termios::c_lflag, ECHO},
+      {"ISIG", &termios::c_lflag, ISIG},     {"IEXTEN", &termios::c_lflag, IEXTEN},
+      {"IXON", &termios::c_iflag, IXON},     {"ICRNL", &termios::c_iflag, ICRNL},
+      {"OPOST", &termios::c_oflag, OPOST},   {"ONLCR", &termios::c_oflag, ONLCR},
+  };
+  for (const Flag& flag : flags) {
+    const bool before = (was.*flag.field & flag.bit) != 0;
+    const bool after = (now.*flag.field & flag.bit) != 0;
+    if (before != after) report += std::string(flag.name) + (after ? " on" : " off") + "; ";
+  }
+  // Anything else that changed (other flags, the control characters).
+  if (report.empty() && (now.c_iflag != was.c_iflag || now.c_oflag != was.c_oflag || now.c_lflag != was.c_lflag ||
+                         now.c_cflag != was.c_cflag || std::memcmp(now.c_cc, was.c_cc, sizeof now.c_cc) != 0)) {
+    report = "other mode bits or control characters differ";
+  }
+  return report;
+}
+
+// The picture of the mailing-list entry screen with the name "smith" and
+// the given label rows typed from row 10.
+Picture MailingListPicture(const std::vector<std::string>& rows) {
+  Picture picture;
+  picture.Text(1, 1, HeaderDate(), 15, 4);
+  picture.Text(1, 33, " Korvan Program v1.8", 15, 1);
+  picture.Fill(2, 1, 80, U'▒', 15, 0);
+  picture.Text(3, 1, "Enter a file name using 8 or fewer letters.", 15, 0);
+  picture.Text(4, 1, "smith", 15, 0);
+  picture.Text(6, 1, "Enter information just as it will appear on the label", 15, 0);
+  picture.Text(7, 1, "Enter <end> at the first line to stop.", 15, 0);
+  picture.Text(8, 1, "You must stay within these lines.", 15, 0);
+  picture.Text(9, 3, "|________________________________|", 15, 0);
+  for (std::size_t i = 0; i < rows.size(); ++i) picture.Text(10 + static_cast<int>(i), 1, rows[i], 15, 0);
+  return picture;
+}
+
+// Starts a mailing list "smith" and types two lines and part of a third.
+void TypeTwoLinesAndAHalf(PtyTerminal& terminal) {
+  ASSERT_TRUE(WaitForMenu(terminal)) << terminal.ScreenText();
+  terminal.Send("2\rsmith\r");
+  ASSERT_TRUE(terminal.WaitForText(10, 1, "#1 ")) << terminal.ScreenText();
+  terminal.Send("Ann Lee\r4 Elm Road\rOak");
+  ASSERT_TRUE(terminal.WaitForText(12, 1, "#3 Oak")) << terminal.ScreenText();
+}
+
+constexpr const char kTwoLinesInTheFile[] = "\"Ann Lee\"\r\n\"4 Elm Road\"\r\n";
+
+struct EndCase {
+  const char* name;
+  int signal;
+  bool hangUp;  // the terminal closed, rather than a signal sent with kill
+};
+
+class EndBySignal : public ::testing::TestWithParam<EndCase> {};
+
+TEST_P(EndBySignal, KeepsEveryTypedLineAndGivesTheTerminalBack) {
+  const EndCase& run = GetParam();
+  TempDirectory directory;
+  RunOptions options = Korvan();
+  options.directory = directory.Path();
+  PtyTerminal terminal(options);
+  TypeTwoLinesAndAHalf(terminal);
+  if (HasFatalFailure()) return;
+
+  if (run.hangUp) {
+    terminal.Hangup();
+  } else {
+    terminal.Signal(run.signal);
+  }
+  EXPECT_EQ(terminal.WaitForExit(), 128 + run.signal);
+  // Every line ended with Enter, and nothing of the line being typed.
+  EXPECT_EQ(ReadFile(directory.Path() + "/SMITH.LPI"), kTwoLinesInTheFile);
+  if (run.hangUp) return;  // nothing is left to look at
+
+  EXPECT_EQ(ModeChanges(terminal), "");
+  EXPECT_TRUE(terminal.CursorVisible());
+  const std::string& sent = terminal.Output();
+  EXPECT_TRUE(UndoneAtEnd(sent, kAlternateScreenOn, kAlternateScreenOff));
+  EXPECT_TRUE(UndoneAtEnd(sent, kKeypadOn, kKeypadOff));
+  EXPECT_TRUE(UndoneAtEnd(sent, kUnderlineCursor, kCursorShapeReset));
+  EXPECT_EQ(terminal.CursorShape(), VTERM_PROP_CURSORSHAPE_BLOCK);
+  // No key wait: the program ended without "Hit any key".
+  EXPECT_EQ(sent.find("Hit any key"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(WhileAMailingListIsTyped, EndBySignal,
+                         ::testing::Values(EndCase{"Terminate", SIGTERM, false}, EndCase{"HangUpSignal", SIGHUP, false},
+                                           EndCase{"TerminalClosed", SIGHUP, true}),
+                         [](const ::testing::TestParamInfo<EndCase>& one) { return std::string(one.param.name); });
+
+// A stop from the terminal's suspend key as a job-control shell delivers it:
+// the program gives the terminal back before it stops, the shell reads a line
+// in cooked mode and wipes the screen, `fg` continues the program, which
+// takes the terminal again and draws the whole picture anew.
+TEST(StopAndContinueEndToEnd, GivesTheTerminalBackWhileStoppedAndRedrawsAfter) {
+  TempDirectory directory;
+  RunOptions options = Korvan();
+  options.directory = directory.Path();
+  options.shellScript =
+      "set -m\n"
+      "\"$0\"\n"
+      "printf '\\033[H\\033[2Jstopped\\n'\n"
+      "read answer\n"
+      "fg\n";
+  PtyTerminal terminal(options);
+  TypeTwoLinesAndAHalf(terminal);
+  if (HasFatalFailure()) return;
+
+  terminal.SignalForeground(SIGTSTP);
+  ASSERT_TRUE(terminal.WaitForText(1, 1, "stopped")) << terminal.ScreenText();
+  EXPECT_EQ(ModeChanges(terminal), "");
+  EXPECT_TRUE(terminal.CursorVisible());
+  EXPECT_TRUE(UndoneAtEnd(terminal.Output(), kKeypadOn, kKeypadOff));
+  EXPECT_TRUE(UndoneAtEnd(terminal.Output(), kUnderlineCursor, kCursorShapeReset));
+  // The line discipline echoes what is typed now: the terminal is cooked.
+  terminal.Send("go on");
+  ASSERT_TRUE(terminal.WaitForText(2, 1, "go on")) << terminal.ScreenText();
+
+  terminal.Send("\r");
+  ASSERT_TRUE(terminal.WaitForRawMode()) << terminal.ScreenText();
+  ASSERT_TRUE(terminal.WaitForText(12, 1, "#3 Oak")) << terminal.ScreenText();
+  terminal.Settle();
+  EXPECT_EQ(Differences(terminal, MailingListPicture({"#1 Ann Lee", "#2 4 Elm Road", "#3 Oak"})), "");
+  EXPECT_EQ(terminal.CursorRow(), 12);
+  EXPECT_EQ(terminal.CursorColumn(), 7);
+  EXPECT_EQ(terminal.CursorShape(), VTERM_PROP_CURSORSHAPE_UNDERLINE);
+
+  // Typing goes on where it stopped.
+  terminal.Send("dale, OH\r\r\rend\r");
+  ASSERT_TRUE(WaitForMenu(terminal)) << terminal.ScreenText();
+  EXPECT_EQ(ReadFile(directory.Path() + "/SMITH.LPI"),
+            std::string(kTwoLinesInTheFile) + "\"Oakdale, OH\"\r\n\"\"\r\n\"\"\r\n");
+  terminal.Send("5\ry");
+  EXPECT_EQ(terminal.WaitForExit(), 0);
+}
+
+// Every resize interrupts the key wait and redraws the picture; none of the
+// keys typed between them may be lost or doubled.
+TEST(ResizeEndToEnd, ABurstOfResizesWhileTypingLosesNoKey) {
+  TempDirectory directory;
+  RunOptions options = Korvan();
+  options.directory = directory.Path();
+  PtyTerminal terminal(options);
+  ASSERT_TRUE(WaitForMenu(terminal)) << terminal.ScreenText();
+  terminal.Send("2\rsmith\r");
+  ASSERT_TRUE(terminal.WaitForText(10, 1, "#1 ")) << terminal.ScreenText();
+
+  const std::string typed = "Pack my box with five dozen liquor jugs, 1234567.";
+  for (std::size_t i = 0; i < typed.size(); ++i) {
+    terminal.Send(typed.substr(i, 1));
+    if (i % 2 == 0) terminal.Resize(30, 100); else terminal.Resize(25, 80);
+    terminal.WaitUntil([] { return false; }, 2ms);  // takes the output as it comes
+  }
+  terminal.Resize(25, 80);
+  terminal.Send("\r");
+  ASSERT_TRUE(terminal.WaitForText(11, 1, "#2 ")) << terminal.ScreenText();
+  terminal.Settle();
+  EXPECT_EQ(Differences(terminal, MailingListPicture({"#1 " + typed, "#2 "})), "");
+  EXPECT_EQ(terminal.CursorRow(), 11);
+  EXPECT_EQ(terminal.CursorColumn(), 4);
+  EXPECT_EQ(ReadFile(directory.Path() + "/SMITH.LPI"), "\"" + typed + "\"\r\n");
+}
+
+// Shrunk below 80 x 25 mid-run, the window shows the one-line notice, cut to
+// its width; enlarged again, the whole picture as it was.
+TEST(ResizeEndToEnd, ShrunkWindowShowsTheNoticeThenThePictureWhole) {
+  PtyTerminal terminal(Korvan());
+  ASSERT_TRUE(WaitForMenu(terminal)) << terminal.ScreenText();
+  terminal.Send("12");
+  ASSERT_TRUE(terminal.WaitForText(22, 40, "12")) << terminal.ScreenText();
+
+  terminal.Resize(20, 60);
+  const std::string notice = "Korvan needs a terminal of at least 80 x 25; please enlarge this one.";
+  ASSERT_TRUE(terminal.WaitForText(1, 1, notice.substr(0, 60))) << terminal.ScreenText();
+  terminal.Settle();
+  EXPECT_EQ(terminal.ScreenText(), "Korvan needs a terminal of at least 80 x 25; please enlarge" + std::string(24, '\n'));
+  EXPECT_FALSE(terminal.CursorVisible());
+
+  terminal.Resize(25, 80);
+  ASSERT_TRUE(WaitForMenu(terminal)) << terminal.ScreenText();
+  Picture want = MenuPicture();
+  want.Text(22, 40, "12", 15, 0);
+  EXPECT_EQ(Differences(terminal, want), "");
+  EXPECT_TRUE(terminal.CursorVisible());
+  EXPECT_EQ(terminal.CursorRow(), 22);
+  EXPECT_EQ(terminal.CursorColumn(), 42);
+  EXPECT_EQ(terminal.CursorShape(), VTERM_PROP_CURSORSHAPE_UNDERLINE);
+}
+
+// Memory running out mid-run is no error the program's flows know: the
+// terminal is given back before the report, and the status says it failed.
+// The limit is put on the running program from outside, a little above what
+// it already uses, and a mailing list whose one line is far larger than that
+// is printed.
+TEST(OutOfMemoryEndToEnd, GivesTheTerminalBackThenReportsAndFails) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves its memory at start and aborts rather than throwing";
+#endif
+  TempDirectory directory;
+  {
+    std::ofstream list(directory.Path() + "/BIG.LPI", std::ios::binary);
+    list << '"' << std::string(32 << 20, 'x') << "\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n";
+  }
+  RunOptions options = Korvan();
+  options.directory = directory.Path();
+  options.environment["KORVAN_LPT1"] = directory.Path() + "/printer.out";
+  PtyTerminal terminal(options);
+  ASSERT_TRUE(WaitForMenu(terminal)) << terminal.ScreenText();
+  terminal.Send("3\r");
+  ASSERT_TRUE(terminal.WaitForText(22, 1, "Enter filename but not the `.LPI' ")) << terminal.ScreenText();
+  terminal.Send("big\r");
+  ASSERT_TRUE(terminal.WaitForText(22, 20, " Press any key when the printer is ready. ")) << terminal.ScreenText();
+
+  const rlim_t used = VirtualMemorySize(terminal.Pid());
+  ASSERT_GT(used, 0u);
+  const struct rlimit limit = {used + (8u << 20), used + (8u << 20)};
+  ASSERT_EQ(prlimit(terminal.Pid(), RLIMIT_AS, &limit, nullptr), 0) << std::strerror(errno);
+  terminal.Send(" ");
+
+  const std::optional<int> status = terminal.WaitForExit(20s);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_NE(*status, 0);
+  EXPECT_EQ(ReadFile(directory.Path() + "/printer.out"), "");
+  const std::string& sent = terminal.Output();
+  const std::size_t report = sent.find("korvan: internal failure: std::bad_alloc");
+  ASSERT_NE(report, std::string::npos) << terminal.ScreenText();
+  // Everything given back before the report was written.
+  const std::string before = sent.substr(0, report);
+  EXPECT_TRUE(UndoneAtEnd(before, kAlternateScreenOn, kAlternateScreenOff));
+  EXPECT_TRUE(UndoneAtEnd(before, kKeypadOn, kKeypadOff));
+  EXPECT_TRUE(UndoneAtEnd(before, "\x1b[?25l", "\x1b[?25h"));  // civis, cnorm
+  EXPECT_EQ(ModeChanges(terminal), "");
+}
+
+}  // namespace
+}  // namespace korvan::testing

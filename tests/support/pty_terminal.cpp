@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 #include <thread>
@@ -90,6 +91,48 @@ std::vector<std::string> ChildEnvironment(const RunOptions& options, const std::
 }
 
 }  // namespace
+
+std::string RepeatExpander::Expand(const char* bytes, std::size_t length) {
+  std::string out;
+  out.reserve(length);
+  for (std::size_t i = 0; i < length; ++i) {
+    const char c = bytes[i];
+    switch (state_) {
+      case State::kGround:
+        if (c == '\x1b') {
+          state_ = State::kEscape;
+          sequence_.assign(1, c);
+        } else {
+          out += c;
+          last_ = c >= 0x20 && c < 0x7F ? c : 0;
+        }
+        break;
+      case State::kEscape:
+        sequence_ += c;
+        if (c == '[') {
+          state_ = State::kControlSequence;
+        } else if (c < 0x20 || c > 0x2F) {  // not an intermediate byte: the end
+          out += sequence_;
+          state_ = State::kGround;
+        }
+        break;
+      case State::kControlSequence:
+        sequence_ += c;
+        if (c < 0x40 || c > 0x7E) break;  // parameters and intermediates
+        state_ = State::kGround;
+        if (c == 'b' && last_ != 0 &&
+            sequence_.find_first_not_of("0123456789", 2) == sequence_.size() - 1) {
+          const std::string count = sequence_.substr(2, sequence_.size() - 3);
+          out.append(count.empty() ? 1 : std::min<std::size_t>(std::stoul(count), 65536), last_);
+        } else {
+          out += sequence_;
+          last_ = 0;
+        }
+        break;
+    }
+  }
+  return out;
+}
 
 TempDirectory::TempDirectory() {
   std::string pattern = (std::filesystem::temp_directory_path() / "korvan-test-XXXXXX").string();
@@ -263,7 +306,8 @@ bool PtyTerminal::Pump(std::chrono::milliseconds wait) {
       const ssize_t n = read(master_, buffer, sizeof buffer);
       if (n <= 0) break;
       output_.append(buffer, static_cast<std::size_t>(n));
-      vterm_input_write(vterm_, buffer, static_cast<std::size_t>(n));
+      const std::string shown = repeats_.Expand(buffer, static_cast<std::size_t>(n));
+      vterm_input_write(vterm_, shown.data(), shown.size());
       got = true;
     }
   }

@@ -69,6 +69,22 @@ struct ShownCell {
 // The DOS palette number of a terminal colour index (blue and red swap).
 int DosColour(int terminalIndex);
 
+// libvterm 0.1.4 leaves a REP (CSI n b) that ends in the last column with a
+// pending wrap, so the next character lands on the next row where a real
+// terminal writes it in the last column. ncurses sends REP for runs of one
+// ASCII character (the line-drawing set's among them), so such runs are
+// written out before libvterm sees them; every other byte passes unchanged.
+class RepeatExpander {
+ public:
+  std::string Expand(const char* bytes, std::size_t length);
+
+ private:
+  enum class State { kGround, kEscape, kControlSequence };
+  State state_ = State::kGround;
+  std::string sequence_;  // the escape sequence being read
+  char last_ = 0;         // the ASCII character printed last; 0 when another byte followed it
+};
+
 class PtyTerminal {
  public:
   explicit PtyTerminal(RunOptions options = {});
@@ -147,6 +163,7 @@ class PtyTerminal {
   int cursorShape_ = 1;
   int bells_ = 0;
   struct termios initialModes_ {};
+  RepeatExpander repeats_;
 };
 
 // True when `off` was sent after the last `on` in the bytes, or `on` never

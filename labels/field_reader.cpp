@@ -10,6 +10,7 @@ constexpr int kLineFeed = 0x0A;
 constexpr int kSpace = 0x20;
 constexpr int kTab = 0x09;
 constexpr int kNul = 0x00;
+constexpr char kEndOfFileMark = 0x1A;
 
 void SkipSpaces(ByteSource& source) {
   while (source.Peek() == kSpace) source.Advance();
@@ -22,10 +23,20 @@ void ConsumeLineEnd(ByteSource& source) {
   if (source.Peek() == kLineFeed) source.Advance();
 }
 
+// A byte inside quotes that is simply part of the value.
+bool PlainInQuotes(char c) { return c != kQuote && c != kNul && c != kEndOfFileMark; }
+
 // Precondition: the opening quote has been consumed.
 LabelLine ReadQuoted(ByteSource& source) {
   LabelLine value;
   for (;;) {
+    // The plain bytes at hand go in at once; the byte that stops them is
+    // taken below, one at a time.
+    const std::string_view ahead = source.Buffered();
+    std::size_t plain = 0;
+    while (plain < ahead.size() && PlainInQuotes(ahead[plain])) ++plain;
+    value.append(ahead.data(), plain);
+    source.Skip(plain);
     const int c = source.Peek();
     // The end of the data ends the value without an error.
     if (c == ByteSource::kEndOfData) return value;

@@ -3,6 +3,8 @@
 // source of bytes. Pure: the file slot feeds it from its read buffer, tests
 // from a string.
 
+#include <algorithm>
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -21,6 +23,14 @@ class ByteSource {
   virtual int Peek() = 0;
   // Precondition: Peek() has just given a byte.
   virtual void Advance() = 0;
+  // The bytes at hand from the next one on, for taking a run of them at
+  // once; may be empty while more are to come. A 1Ah byte among them still
+  // ends the data: a caller stops before it.
+  virtual std::string_view Buffered() { return {}; }
+  // Precondition: n <= Buffered().size(), and no 1Ah byte among the n.
+  virtual void Skip(std::size_t n) {
+    for (; n > 0; --n) Advance();
+  }
 };
 
 // The next field, its separator consumed; nothing when the end of the data
@@ -33,6 +43,8 @@ class MemoryByteSource : public ByteSource {
   explicit MemoryByteSource(std::string_view bytes) : bytes_(bytes) {}
   int Peek() override;
   void Advance() override { ++position_; }
+  std::string_view Buffered() override { return bytes_.substr(std::min(position_, bytes_.size())); }
+  void Skip(std::size_t n) override { position_ += n; }
   std::size_t Position() const { return position_; }
 
  private:

@@ -55,6 +55,10 @@ class FileChannel {
     explicit Reader(FileChannel& channel) : channel_(channel) {}
     int Peek() override;
     void Advance() override { ++channel_.position_; }
+    std::string_view Buffered() override {
+      return {channel_.buffer_.data() + channel_.position_, channel_.filled_ - channel_.position_};
+    }
+    void Skip(std::size_t n) override { channel_.position_ += n; }
 
    private:
     FileChannel& channel_;

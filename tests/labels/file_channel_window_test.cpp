@@ -1,0 +1,91 @@
+// The file slot takes runs of plain bytes from its read window at once: a
+// value that the window's edge cuts must read as if the file came whole,
+// and a NUL or a 1Ah byte at any place must stop the run as a single byte
+// would.
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "console/run_time_error.h"
+#include "labels/file_channel.h"
+#include "tests/labels/memory_file_system.h"
+
+namespace korvan {
+namespace {
+
+using testing::MemoryFileSystem;
+
+struct WindowCase {
+  const char* name;
+  std::size_t largestRead;  // the most bytes one host read gives
+};
+
+void PrintTo(const WindowCase& window, std::ostream* out) { *out << window.name; }
+
+class FileChannelWindow : public ::testing::TestWithParam<WindowCase> {
+ protected:
+  // The fields read as the printing flow reads them, and the error that
+  // stopped the reading (0 for none).
+  std::vector<std::string> Read(const std::string& bytes, int& error) {
+    files.largestRead = GetParam().largestRead;
+    files.files["C:\\LABELS\\LIST.LPI"] = bytes;
+    channel.OpenForReading("list", ".lpi");
+    std::vector<std::string> fields;
+    error = 0;
+    try {
+      while (!channel.AtFileEnd())
+        for (int i = 0; i < 5; ++i) fields.push_back(channel.ReadField());
+    } catch (const RunTimeError& raised) {
+      error = raised.number;
+    }
+    channel.CloseQuietly();
+    return fields;
+  }
+
+  MemoryFileSystem files;
+  FileChannel channel{files};
+};
+
+TEST_P(FileChannelWindow, LongValuesReadWhole) {
+  const std::string longLine(300, 'x');
+  std::string bytes;
+  std::vector<std::string> want;
+  for (int label = 0; label < 3; ++label) {
+    for (const std::string& line : {std::string("Ann Lee"), longLine, std::string(), std::string("  PO Box 7"),
+                                    std::string(1, static_cast<char>(0xDB))}) {
+      bytes += "\"" + line + "\"\r\n";
+      want.push_back(line);
+    }
+  }
+  int error = -1;
+  EXPECT_EQ(Read(bytes, error), want);
+  EXPECT_EQ(error, 0);
+}
+
+TEST_P(FileChannelWindow, NulIsDroppedAndTheEndMarkEndsTheData) {
+  using namespace std::string_literals;
+  const std::string bytes = "\"A\0B\"\r\n\"\0\0\"\r\n\"C\"\r\n\"D\"\r\n\"E\"\r\n"s +
+                            "\"Bo\x1a" "Ek\"\r\n\"not read\"\r\n";
+  int error = -1;
+  const std::vector<std::string> fields = Read(bytes, error);
+  EXPECT_EQ(fields, (std::vector<std::string>{"AB", "", "C", "D", "E", "Bo"}));
+  EXPECT_EQ(error, kInputPastEndOfFile);
+}
+
+TEST_P(FileChannelWindow, AValueWithoutItsClosingQuoteEndsAtTheEndOfTheFile) {
+  int error = -1;
+  const std::vector<std::string> fields = Read("\"1\"\r\n\"2\"\r\n\"3\"\r\n\"4\"\r\n\"five and more", error);
+  EXPECT_EQ(fields, (std::vector<std::string>{"1", "2", "3", "4", "five and more"}));
+  EXPECT_EQ(error, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Reads, FileChannelWindow,
+                         ::testing::Values(WindowCase{"OneByteAtATime", 1}, WindowCase{"TwoBytes", 2},
+                                           WindowCase{"SevenBytes", 7}, WindowCase{"WholeWindow", 64 * 1024}),
+                         [](const ::testing::TestParamInfo<WindowCase>& param) { return param.param.name; });
+
+}  // namespace
+}  // namespace korvan

@@ -44,7 +44,25 @@ void AppendLine(std::string& stream, int& column, const Text& text) {
     AppendLineEnd(stream);
     column = 0;
   }
-  for (std::size_t i = 0; i < text.size(); ++i) AppendByte(stream, column, CodeAt(text, i));
+  std::size_t i = 0;
+  while (i < text.size()) {
+    // Printable bytes up to the end of the printer line go in at once: each
+    // moves the column on by one, and only the 80th brings a CR LF.
+    const std::size_t room = static_cast<std::size_t>(std::max(kPrinterWidth - column, 0));
+    std::size_t run = 0;
+    while (run < room && i + run < text.size() && CodeAt(text, i + run) >= 32) ++run;
+    if (run == 0) {
+      AppendByte(stream, column, CodeAt(text, i++));
+      continue;
+    }
+    stream.append(text, i, run);
+    i += run;
+    column += static_cast<int>(run);
+    if (column == kPrinterWidth) {
+      AppendLineEnd(stream);
+      column = 0;
+    }
+  }
   AppendLineEnd(stream);
   column = 0;
 }
@@ -65,12 +83,14 @@ int ErrorNumberOf(PrinterFailure failure) {
 
 void PrinterChannel::SendLine(const Text& text) { SendLines(std::span<const Text>(&text, 1)); }
 
-void PrinterChannel::SendLines(std::span<const Text> lines) {
-  if (lines.empty()) return;
+void PrinterChannel::SendLines(std::span<const Text> lines, int emptyLinesAfter) {
+  if (lines.empty() && emptyLinesAfter <= 0) return;
   stream_.clear();
   const int startColumn = column_;
   int column = column_;
   for (const Text& text : lines) AppendLine(stream_, column, text);
+  const Text empty;
+  for (int n = 0; n < emptyLinesAfter; ++n) AppendLine(stream_, column, empty);
   Transmit(startColumn, column);
 }
 

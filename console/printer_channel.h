@@ -19,9 +19,10 @@ class PrinterChannel {
   // Sends one line and its line end. Raises 68, 24, 25, 27 or 57 at the
   // failing byte, the bytes before it sent and the column kept.
   void SendLine(const Text& text);
-  // Sends the lines in order, as SendLine each would, in as few writes to the
-  // device as possible (nothing can be observed between them).
-  void SendLines(std::span<const Text> lines);
+  // Sends the lines in order, and then `emptyLinesAfter` empty lines, as
+  // SendLine each would, in as few writes to the device as possible (nothing
+  // can be observed between them).
+  void SendLines(std::span<const Text> lines, int emptyLinesAfter = 0);
   // At the program's end only; sends nothing.
   void Close();
 

@@ -1,7 +1,5 @@
 #include "labels/print_copies.h"
 
-#include <array>
-
 #include "app/screen_pieces.h"
 #include "console/keyboard_entry.h"
 
@@ -18,8 +16,8 @@ void PrinterReadyPrompt(Console& console) {
 }
 
 void SendLabel(Console& console, const LabelRecord& label) {
-  const std::array<Text, 6> lines = {label[0], label[1], label[2], label[3], label[4], Text()};
-  console.printer.SendLines(lines);
+  // The five lines and the empty one in one write; the lines are not copied.
+  console.printer.SendLines(label, 1);
 }
 
 Screen PrintCopies(Session& session) {

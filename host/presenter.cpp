@@ -98,8 +98,13 @@ void Presenter::SetUpColours() {
       init_pair(PairNumber(foreground, background), TerminalColour(foreground), TerminalColour(background));
     }
   }
-  // Around a picture smaller than the terminal: blank black.
-  bkgdset(static_cast<chtype>(' ') | COLOR_PAIR(PairNumber(7, 0)));
+  // Pair 0 is white on black, the program's usual colours: ncurses returns to
+  // pair 0 after every update, so text in those colours, a typed character's
+  // echo above all, costs no colour change before or after it. It is also
+  // the blank around a picture smaller than the terminal: blank black. (A
+  // background with a pair of its own would colour every pair-0 cell.)
+  assume_default_colors(TerminalColour(colours_ - 1), TerminalColour(0));
+  bkgdset(static_cast<chtype>(' '));
 }
 
 std::uint32_t Presenter::AttributesOf(std::uint8_t attribute, short& pair) const {
@@ -108,11 +113,11 @@ std::uint32_t Presenter::AttributesOf(std::uint8_t attribute, short& pair) const
   std::uint32_t attributes = (attribute & 0x80) != 0 ? A_BLINK : A_NORMAL;
   switch (colours_) {
     case 16:
-      pair = PairNumber(foreground, background);
+      pair = foreground == 15 && background == 0 ? 0 : PairNumber(foreground, background);
       break;
     case 8:
       // Eight colours: the bright half of the palette is bold.
-      pair = PairNumber(foreground & 7, background);
+      pair = (foreground & 7) == 7 && background == 0 ? 0 : PairNumber(foreground & 7, background);
       if ((foreground & 8) != 0) attributes |= A_BOLD;
       break;
     default:

@@ -673,6 +673,7 @@ PtyFigures TerminalSession(const std::string& binary, const fs::path& directory)
   const fs::path printed = directory / "copies-pty.prn";
   PtyRun run(binary, directory, ChildEnvironment(directory, printed.string()));
   if (!run.Started() || !run.WaitFor("labels.", 0) || !run.WaitForRawMode()) return figures;
+  run.Settle();  // the rest of the title, well inside its pause
   const std::size_t beforeMenu = run.Output().size();
   if (!run.WaitFor("Enter Selection", beforeMenu, 10)) return figures;
   run.Settle();
@@ -754,7 +755,8 @@ int Run(const std::string& binary, const std::string& self) {
                   std::nullopt});
   const long growth = big.korvan.peakKb - small.korvan.peakKb;
   rows.push_back({"1,000 labels: peak memory", Mb(small.korvan.peakKb),
-                  "300,000 labels " + Mb(big.korvan.peakKb), "within 1 MB of 300,000",
+                  "300,000 labels " + Mb(big.korvan.peakKb) + Format(" (%+.2f MB)", static_cast<double>(growth) / 1024),
+                  "within 1 MB of 300,000",
                   met(std::labs(growth) <= 1024)});
 
   std::fprintf(stderr, "32767 copies in process...\n");
@@ -775,7 +777,7 @@ int Run(const std::string& binary, const std::string& self) {
                   met(pty.ok && pty.copiesWall < 0.2)});
   rows.push_back({"32767 copies in a pty: CPU", Ms(pty.copiesCpu), "-", "< 200 ms", met(pty.ok && pty.copiesCpu < 0.2)});
   rows.push_back({"32767 copies: bytes to the terminal (with menu)", Format("%.1f KB", static_cast<double>(pty.copiesBytes) / 1024),
-                  "menu alone " + std::to_string(pty.menuBytes) + " B", "< 200 KB",
+                  "menu over the title " + std::to_string(pty.menuBytes) + " B", "< 200 KB",
                   met(pty.ok && pty.copiesBytes < 200 * 1024)});
   rows.push_back({"one typed character: bytes to the terminal", std::to_string(pty.echoBytes) + " B", "-", "<= 24 B",
                   met(pty.ok && pty.echoBytes <= 24)});

@@ -26,8 +26,12 @@ constexpr short TerminalColour(int dos) {
   return static_cast<short>(((dos & 1) << 2) | (dos & 2) | ((dos & 4) >> 2) | (dos & 8));
 }
 
-constexpr short PairNumber(int foreground, int background) {
-  return static_cast<short>(1 + foreground * 8 + background);
+// Pairs are numbered from 0 to COLOR_PAIRS - 1, pair 0 being white on black
+// (see SetUpColours): the usual eight-colour entry (xterm, screen, linux:
+// pairs#64) has room for the 64 combinations only with pair 0 one of them.
+// So the others are numbered around it.
+constexpr short PairNumber(int foreground, int background, int colours) {
+  return static_cast<short>((foreground ^ (colours - 1)) * 8 + background);
 }
 
 // Where the locale cannot show a glyph, the terminal's line-drawing set
@@ -86,16 +90,17 @@ Presenter::Presenter(Terminal& terminal) : terminal_(terminal) {
 void Presenter::SetUpColours() {
   colours_ = 0;
   if (!has_colors() || start_color() == ERR) return;
-  if (COLORS >= 16 && COLOR_PAIRS > PairNumber(15, 7)) {
+  if (COLORS >= 16 && COLOR_PAIRS > PairNumber(0, 7, 16)) {
     colours_ = 16;
-  } else if (COLORS >= 8 && COLOR_PAIRS > PairNumber(7, 7)) {
+  } else if (COLORS >= 8 && COLOR_PAIRS > PairNumber(0, 7, 8)) {
     colours_ = 8;
   } else {
     return;
   }
   for (int foreground = 0; foreground < colours_; ++foreground) {
     for (int background = 0; background < 8; ++background) {
-      init_pair(PairNumber(foreground, background), TerminalColour(foreground), TerminalColour(background));
+      const short pair = PairNumber(foreground, background, colours_);
+      if (pair != 0) init_pair(pair, TerminalColour(foreground), TerminalColour(background));
     }
   }
   // Pair 0 is white on black, the program's usual colours: ncurses returns to
@@ -113,11 +118,11 @@ std::uint32_t Presenter::AttributesOf(std::uint8_t attribute, short& pair) const
   std::uint32_t attributes = (attribute & 0x80) != 0 ? A_BLINK : A_NORMAL;
   switch (colours_) {
     case 16:
-      pair = foreground == 15 && background == 0 ? 0 : PairNumber(foreground, background);
+      pair = PairNumber(foreground, background, colours_);
       break;
     case 8:
       // Eight colours: the bright half of the palette is bold.
-      pair = (foreground & 7) == 7 && background == 0 ? 0 : PairNumber(foreground & 7, background);
+      pair = PairNumber(foreground & 7, background, colours_);
       if ((foreground & 8) != 0) attributes |= A_BOLD;
       break;
     default:

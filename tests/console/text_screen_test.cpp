@@ -56,6 +56,19 @@ std::string Cursor(const TextScreen& screen) {
 }
 std::string At(int row, int column) { return "row " + std::to_string(row) + " column " + std::to_string(column); }
 
+// Rows 5 and 6 written full of 'x', the cursor on row 5 at `column`
+// (kPendingWrap: just after its last cell).
+TextScreen RowsFiveAndSixFullFrom(int column) {
+  TextScreen screen;
+  for (int r : {5, 6}) {
+    screen.PlaceCursor(r, 1);
+    screen.WriteText(std::string(80, 'x'));
+  }
+  screen.PlaceCursor(5, column == kPendingWrap ? 80 : column);
+  if (column == kPendingWrap) screen.PutChar('x');
+  return screen;
+}
+
 std::vector<std::string> BlankRows() { return std::vector<std::string>(kRows, std::string(kColumns, ' ')); }
 
 // A text of `length` letters a..z repeated, so misplaced cells show.
@@ -312,13 +325,7 @@ class TabTest : public ::testing::TestWithParam<TabCase> {};
 
 TEST_P(TabTest, WritesSpacesToTheNextStop) {
   const TabCase& c = GetParam();
-  TextScreen screen;
-  for (int r : {5, 6}) {
-    screen.PlaceCursor(r, 1);
-    screen.WriteText(std::string(80, 'x'));
-  }
-  screen.PlaceCursor(5, c.column == kPendingWrap ? 80 : c.column);
-  if (c.column == kPendingWrap) screen.PutChar('x');
+  TextScreen screen = RowsFiveAndSixFullFrom(c.column);
   screen.SetColours(15, 4);
   screen.PutChar(9);
   EXPECT_EQ(Cursor(screen), At(c.wantRow, c.wantColumn));
@@ -558,13 +565,7 @@ class MoveToColumnTest : public ::testing::TestWithParam<MoveCase> {};
 
 TEST_P(MoveToColumnTest, WritesSpacesUpToTheColumn) {
   const MoveCase& c = GetParam();
-  TextScreen screen;
-  for (int r : {5, 6}) {
-    screen.PlaceCursor(r, 1);
-    screen.WriteText(std::string(80, 'x'));
-  }
-  screen.PlaceCursor(5, c.column == kPendingWrap ? 80 : c.column);
-  if (c.column == kPendingWrap) screen.PutChar('x');
+  TextScreen screen = RowsFiveAndSixFullFrom(c.column);
   screen.SetColours(0, 15);
   screen.MoveToColumn(c.n);
   EXPECT_EQ(Cursor(screen), At(c.wantRow, c.wantColumn));

@@ -12,11 +12,14 @@
 #include "console/printer_channel.h"
 #include "console/run_time_error.h"
 #include "tests/support/fake_host.h"
+#include "tests/support/raised_error.h"
 
 namespace korvan {
 namespace {
 
 using testing::CapturingPrinter;
+using testing::ErrorOf;
+using testing::PrinterFailureName;
 
 const std::string kCrLf = "\r\n";
 
@@ -48,36 +51,13 @@ std::string Letters(std::size_t length, char first = 'a') {
   return text;
 }
 
-std::string FailureName(PrinterFailure failure) {
-  switch (failure) {
-    case PrinterFailure::kNone: return "none";
-    case PrinterFailure::kUnavailable: return "Unavailable";
-    case PrinterFailure::kNotReady: return "NotReady";
-    case PrinterFailure::kFault: return "Fault";
-    case PrinterFailure::kPaperOut: return "PaperOut";
-    case PrinterFailure::kIoError: return "IoError";
-  }
-  return "?";
-}
-
-// The error number a call raised, 0 when it raised none.
-template <typename Call>
-int RaisedBy(Call call) {
-  try {
-    call();
-  } catch (const RunTimeError& error) {
-    return error.number;
-  }
-  return 0;
-}
-
 class PrinterChannelTest : public ::testing::Test {
  protected:
   int Send(const Text& text) {
-    return RaisedBy([&] { channel.SendLine(text); });
+    return ErrorOf([&] { channel.SendLine(text); });
   }
   int SendAll(const std::vector<Text>& lines) {
-    return RaisedBy([&] { channel.SendLines(lines); });
+    return ErrorOf([&] { channel.SendLines(lines); });
   }
 
   CapturingPrinter printer;
@@ -209,7 +189,7 @@ TEST_P(FailedOpening, Raises68SendsNothingAndTriesAgainAtTheNextLine) {
 INSTANTIATE_TEST_SUITE_P(PrinterChannel, FailedOpening,
                          ::testing::Values(PrinterFailure::kUnavailable, PrinterFailure::kNotReady,
                                            PrinterFailure::kFault, PrinterFailure::kPaperOut, PrinterFailure::kIoError),
-                         [](const auto& test) { return FailureName(test.param); });
+                         [](const auto& test) { return PrinterFailureName(test.param); });
 
 // ---- Failures while writing --------------------------------------------------
 
@@ -218,7 +198,7 @@ struct KindCase {
   int number;
 };
 
-void PrintTo(const KindCase& c, std::ostream* out) { *out << FailureName(c.failure) << " raises " << c.number; }
+void PrintTo(const KindCase& c, std::ostream* out) { *out << PrinterFailureName(c.failure) << " raises " << c.number; }
 
 class WriteFailure : public PrinterChannelTest, public ::testing::WithParamInterface<KindCase> {};
 
@@ -236,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(PrinterChannel, WriteFailure,
                                            KindCase{PrinterFailure::kNotReady, 24}, KindCase{PrinterFailure::kFault, 25},
                                            KindCase{PrinterFailure::kPaperOut, 27},
                                            KindCase{PrinterFailure::kIoError, 57}),
-                         [](const auto& test) { return FailureName(test.param.failure); });
+                         [](const auto& test) { return PrinterFailureName(test.param.failure); });
 
 struct CutCase {
   const char* name;
@@ -320,7 +300,7 @@ TEST(PrinterChannelPartialWrites, TheRestOfAPartialWriteFollows) {
 TEST(PrinterChannelPartialWrites, ADeviceThatTakesNothingWithoutAFailureRaises57) {
   TrickleDevice device(0);
   PrinterChannel channel(device);
-  EXPECT_EQ(RaisedBy([&] { channel.SendLine("Ann Lee"); }), kDeviceIoError);
+  EXPECT_EQ(ErrorOf([&] { channel.SendLine("Ann Lee"); }), kDeviceIoError);
   EXPECT_EQ(channel.PrinterColumn(), 0);
 }
 

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "tests/e2e/screen_picture.h"
@@ -15,21 +14,16 @@ namespace {
 
 constexpr auto kMenuTimeout = 15s;
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 class LabelFlowsEndToEnd : public ::testing::Test {
  protected:
   RunOptions Korvan() {
     RunOptions options;
     options.binary = KORVAN_BINARY;
-    options.directory = directory.Path();
+    options.directory = directory.path().string();
     options.environment["KORVAN_LPT1"] = Printed();
     return options;
   }
-  std::string Printed() const { return directory.Path() + "/printer.out"; }
+  std::string Printed() const { return (directory.path() / "printer.out").string(); }
   static bool WaitForMenu(PtyTerminal& terminal) {
     return terminal.WaitForText(22, 20, "Enter Selection --> ", kMenuTimeout) && (terminal.Settle(), true);
   }
@@ -43,7 +37,7 @@ class LabelFlowsEndToEnd : public ::testing::Test {
     }
   }
 
-  TempDirectory directory;
+  TemporaryDirectory directory;
 };
 
 TEST_F(LabelFlowsEndToEnd, TheTypicalRequestPrintsThreeCopiesToAFile) {
@@ -67,7 +61,7 @@ TEST_F(LabelFlowsEndToEnd, TheTypicalRequestPrintsThreeCopiesToAFile) {
   terminal.Send(" ");
   ASSERT_TRUE(WaitForMenu(terminal)) << terminal.ScreenText();
   const std::string label = "Ann Lee\r\n4 Elm Road\r\nOakdale, OH\r\n\r\n\r\n\r\n";
-  EXPECT_EQ(ReadFile(Printed()), label + label + label);
+  EXPECT_EQ(ReadBytes(Printed()), label + label + label);
 
   terminal.Send("5\ry");
   EXPECT_EQ(terminal.WaitForExit(), 0);
@@ -75,7 +69,7 @@ TEST_F(LabelFlowsEndToEnd, TheTypicalRequestPrintsThreeCopiesToAFile) {
 
 TEST_F(LabelFlowsEndToEnd, AListTypedPrintedAndASavedLabelShownAndPrinted) {
   {
-    std::ofstream saved(directory.Path() + "/HOME.LP1", std::ios::binary);
+    std::ofstream saved(directory.path() / "HOME.LP1", std::ios::binary);
     saved << "\"Cy Dale\"\r\n\"9 Oak St\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n";
   }
   PtyTerminal terminal(Korvan());
@@ -85,7 +79,7 @@ TEST_F(LabelFlowsEndToEnd, AListTypedPrintedAndASavedLabelShownAndPrinted) {
   ASSERT_TRUE(terminal.WaitForText(10, 1, "#1 ")) << terminal.ScreenText();
   terminal.Send("Ann Lee\r4 Elm Road\rOakdale, OH\r\r\rBo Ek\r  PO Box 7\r\r\r\rend\r");
   ASSERT_TRUE(WaitForMenu(terminal)) << terminal.ScreenText();
-  EXPECT_EQ(ReadFile(directory.Path() + "/SMITH.LPI").size(), 83u);
+  EXPECT_EQ(ReadBytes(directory.path() / "SMITH.LPI").size(), 83u);
 
   terminal.Send("3\r");
   ASSERT_TRUE(terminal.WaitForText(22, 1, "Enter filename but not the `.LPI' ")) << terminal.ScreenText();
@@ -97,7 +91,7 @@ TEST_F(LabelFlowsEndToEnd, AListTypedPrintedAndASavedLabelShownAndPrinted) {
   const std::string list =
       "Ann Lee\r\n4 Elm Road\r\nOakdale, OH\r\n\r\n\r\n\r\n"
       "Bo Ek\r\n  PO Box 7\r\n\r\n\r\n\r\n\r\n";
-  EXPECT_EQ(ReadFile(Printed()), list);
+  EXPECT_EQ(ReadBytes(Printed()), list);
 
   terminal.Send("4\r");
   ASSERT_TRUE(terminal.WaitForText(22, 20, " Enter name but not the extension ? ")) << terminal.ScreenText();
@@ -112,7 +106,7 @@ TEST_F(LabelFlowsEndToEnd, AListTypedPrintedAndASavedLabelShownAndPrinted) {
   ASSERT_TRUE(terminal.WaitForText(22, 20, " Print how many? ")) << terminal.ScreenText();
   terminal.Send("1\r ");
   ASSERT_TRUE(WaitForMenu(terminal)) << terminal.ScreenText();
-  EXPECT_EQ(ReadFile(Printed()), list + "Cy Dale\r\n9 Oak St\r\n\r\n\r\n\r\n\r\n");
+  EXPECT_EQ(ReadBytes(Printed()), list + "Cy Dale\r\n9 Oak St\r\n\r\n\r\n\r\n\r\n");
 
   terminal.Send("5\ry");
   EXPECT_EQ(terminal.WaitForExit(), 0);

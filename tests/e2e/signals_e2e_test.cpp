@@ -13,7 +13,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "tests/e2e/screen_picture.h"
@@ -42,11 +41,6 @@ rlim_t VirtualMemorySize(pid_t process) {
     if (line.rfind("VmSize:", 0) == 0) return static_cast<rlim_t>(std::stoull(line.substr(7))) * 1024;
   }
   return 0;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 RunOptions Korvan() {
@@ -129,9 +123,9 @@ class EndBySignal : public ::testing::TestWithParam<EndCase> {};
 
 TEST_P(EndBySignal, KeepsEveryTypedLineAndGivesTheTerminalBack) {
   const EndCase& run = GetParam();
-  TempDirectory directory;
+  TemporaryDirectory directory;
   RunOptions options = Korvan();
-  options.directory = directory.Path();
+  options.directory = directory.path().string();
   PtyTerminal terminal(options);
   TypeTwoLinesAndAHalf(terminal);
   if (HasFatalFailure()) return;
@@ -143,7 +137,7 @@ TEST_P(EndBySignal, KeepsEveryTypedLineAndGivesTheTerminalBack) {
   }
   EXPECT_EQ(terminal.WaitForExit(), 128 + run.signal);
   // Every line ended with Enter, and nothing of the line being typed.
-  EXPECT_EQ(ReadFile(directory.Path() + "/SMITH.LPI"), kTwoLinesInTheFile);
+  EXPECT_EQ(ReadBytes(directory.path() / "SMITH.LPI"), kTwoLinesInTheFile);
   if (run.hangUp) return;  // nothing is left to look at
 
   EXPECT_EQ(ModeChanges(terminal), "");
@@ -167,9 +161,9 @@ INSTANTIATE_TEST_SUITE_P(WhileAMailingListIsTyped, EndBySignal,
 // in cooked mode and wipes the screen, `fg` continues the program, which
 // takes the terminal again and draws the whole picture anew.
 TEST(StopAndContinueEndToEnd, GivesTheTerminalBackWhileStoppedAndRedrawsAfter) {
-  TempDirectory directory;
+  TemporaryDirectory directory;
   RunOptions options = Korvan();
-  options.directory = directory.Path();
+  options.directory = directory.path().string();
   options.shellScript =
       "set -m\n"
       "\"$0\"\n"
@@ -202,7 +196,7 @@ TEST(StopAndContinueEndToEnd, GivesTheTerminalBackWhileStoppedAndRedrawsAfter) {
   // Typing goes on where it stopped.
   terminal.Send("dale, OH\r\r\rend\r");
   ASSERT_TRUE(WaitForMenu(terminal)) << terminal.ScreenText();
-  EXPECT_EQ(ReadFile(directory.Path() + "/SMITH.LPI"),
+  EXPECT_EQ(ReadBytes(directory.path() / "SMITH.LPI"),
             std::string(kTwoLinesInTheFile) + "\"Oakdale, OH\"\r\n\"\"\r\n\"\"\r\n");
   terminal.Send("5\ry");
   EXPECT_EQ(terminal.WaitForExit(), 0);
@@ -211,9 +205,9 @@ TEST(StopAndContinueEndToEnd, GivesTheTerminalBackWhileStoppedAndRedrawsAfter) {
 // Every resize interrupts the key wait and redraws the picture; none of the
 // keys typed between them may be lost or doubled.
 TEST(ResizeEndToEnd, ABurstOfResizesWhileTypingLosesNoKey) {
-  TempDirectory directory;
+  TemporaryDirectory directory;
   RunOptions options = Korvan();
-  options.directory = directory.Path();
+  options.directory = directory.path().string();
   PtyTerminal terminal(options);
   ASSERT_TRUE(WaitForMenu(terminal)) << terminal.ScreenText();
   terminal.Send("2\rsmith\r");
@@ -232,7 +226,7 @@ TEST(ResizeEndToEnd, ABurstOfResizesWhileTypingLosesNoKey) {
   EXPECT_EQ(Differences(terminal, MailingListPicture({"#1 " + typed, "#2 "})), "");
   EXPECT_EQ(terminal.CursorRow(), 11);
   EXPECT_EQ(terminal.CursorColumn(), 4);
-  EXPECT_EQ(ReadFile(directory.Path() + "/SMITH.LPI"), "\"" + typed + "\"\r\n");
+  EXPECT_EQ(ReadBytes(directory.path() / "SMITH.LPI"), "\"" + typed + "\"\r\n");
 }
 
 // Shrunk below 80 x 25 mid-run, the window shows the one-line notice, cut to
@@ -270,14 +264,14 @@ TEST(OutOfMemoryEndToEnd, GivesTheTerminalBackThenReportsAndFails) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer reserves its memory at start and aborts rather than throwing";
 #endif
-  TempDirectory directory;
+  TemporaryDirectory directory;
   {
-    std::ofstream list(directory.Path() + "/BIG.LPI", std::ios::binary);
+    std::ofstream list(directory.path() / "BIG.LPI", std::ios::binary);
     list << '"' << std::string(32 << 20, 'x') << "\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n";
   }
   RunOptions options = Korvan();
-  options.directory = directory.Path();
-  options.environment["KORVAN_LPT1"] = directory.Path() + "/printer.out";
+  options.directory = directory.path().string();
+  options.environment["KORVAN_LPT1"] = (directory.path() / "printer.out").string();
   PtyTerminal terminal(options);
   ASSERT_TRUE(WaitForMenu(terminal)) << terminal.ScreenText();
   terminal.Send("3\r");
@@ -294,7 +288,7 @@ TEST(OutOfMemoryEndToEnd, GivesTheTerminalBackThenReportsAndFails) {
   const std::optional<int> status = terminal.WaitForExit(20s);
   ASSERT_TRUE(status.has_value());
   EXPECT_NE(*status, 0);
-  EXPECT_EQ(ReadFile(directory.Path() + "/printer.out"), "");
+  EXPECT_EQ(ReadBytes(directory.path() / "printer.out"), "");
   const std::string& sent = terminal.Output();
   const std::size_t report = sent.find("korvan: internal failure: std::bad_alloc");
   ASSERT_NE(report, std::string::npos) << terminal.ScreenText();

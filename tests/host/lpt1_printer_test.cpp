@@ -22,39 +22,23 @@
 #include "console/printer_channel.h"
 #include "console/run_time_error.h"
 #include "host/lpt1_printer.h"
+#include "tests/support/fake_host.h"
+#include "tests/support/raised_error.h"
+#include "tests/support/real_files.h"
 
 namespace korvan {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string FailureName(PrinterFailure failure) {
-  switch (failure) {
-    case PrinterFailure::kNone: return "None";
-    case PrinterFailure::kUnavailable: return "Unavailable";
-    case PrinterFailure::kNotReady: return "NotReady";
-    case PrinterFailure::kFault: return "Fault";
-    case PrinterFailure::kPaperOut: return "PaperOut";
-    case PrinterFailure::kIoError: return "IoError";
-  }
-  return "?";
-}
+using testing::ErrorOf;
+using testing::OpenDescriptors;
+using testing::PrinterFailureName;
+using testing::ReadBytes;
 
 std::string AllByteValues() {
   std::string bytes;
   for (int b = 0; b < 256; ++b) bytes += static_cast<char>(b);
   return bytes;
-}
-
-std::string FileText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-int OpenDescriptors() {
-  int count = 0;
-  for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++count;
-  return count;
 }
 
 // Writes everything, as the channel would hand it over.
@@ -64,14 +48,8 @@ PrinterFailure WriteAll(Lpt1Printer& printer, const std::string& bytes, std::siz
 
 class Lpt1PrinterTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "korvan-lpt1-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
-  fs::path dir;
+  testing::TemporaryDirectory temporary;
+  const fs::path& dir = temporary.path();
 };
 
 // ---- A path: the bytes appended to a file -----------------------------------
@@ -79,12 +57,12 @@ class Lpt1PrinterTest : public ::testing::Test {
 TEST_F(Lpt1PrinterTest, AMissingFileIsCreatedAndGetsEveryByteUnchanged) {
   const fs::path file = dir / "labels.prn";
   Lpt1Printer printer(file.string());
-  ASSERT_EQ(FailureName(printer.Open()), "None");
+  ASSERT_EQ(PrinterFailureName(printer.Open()), "None");
   std::size_t written = 0;
-  EXPECT_EQ(FailureName(WriteAll(printer, AllByteValues(), written)), "None");
+  EXPECT_EQ(PrinterFailureName(WriteAll(printer, AllByteValues(), written)), "None");
   EXPECT_EQ(written, 256u);
   printer.Close();
-  EXPECT_TRUE(FileText(file) == AllByteValues());
+  EXPECT_TRUE(ReadBytes(file) == AllByteValues());
 }
 
 TEST_F(Lpt1PrinterTest, AnExistingFileIsAppendedTo) {
@@ -96,7 +74,7 @@ TEST_F(Lpt1PrinterTest, AnExistingFileIsAppendedTo) {
     channel.SendLines(std::vector<Text>{"Ann Lee", "\xdb\x1a\t\rx", std::string(81, 'z')});
     channel.Close();
   }
-  EXPECT_EQ(FileText(file), "earlier\r\nAnn Lee\r\n\xdb\x1a\t\r\nx\r\n" + std::string(80, 'z') + "\r\nz\r\n");
+  EXPECT_EQ(ReadBytes(file), "earlier\r\nAnn Lee\r\n\xdb\x1a\t\r\nx\r\n" + std::string(80, 'z') + "\r\nz\r\n");
 }
 
 struct OpenCase {
@@ -111,14 +89,9 @@ class FailedOpening : public Lpt1PrinterTest, public ::testing::WithParamInterfa
 TEST_P(FailedOpening, IsUnavailableAndTheChannelRaises68) {
   const std::string setting = GetParam().setting(dir);
   Lpt1Printer printer(setting);
-  EXPECT_EQ(FailureName(printer.Open()), "Unavailable");
+  EXPECT_EQ(PrinterFailureName(printer.Open()), "Unavailable");
   PrinterChannel channel(printer);
-  try {
-    channel.SendLine("Ann Lee");
-    ADD_FAILURE() << "no error raised";
-  } catch (const RunTimeError& error) {
-    EXPECT_EQ(error.number, kDeviceUnavailable);
-  }
+  EXPECT_EQ(ErrorOf([&] { channel.SendLine("Ann Lee"); }), kDeviceUnavailable);
   EXPECT_FALSE(channel.IsOpen());
 }
 
@@ -139,12 +112,7 @@ TEST_F(Lpt1PrinterTest, AFullDeviceIsOutOfPaper) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   Lpt1Printer printer("/dev/full");
   PrinterChannel channel(printer);
-  try {
-    channel.SendLine("Ann Lee");
-    ADD_FAILURE() << "no error raised";
-  } catch (const RunTimeError& error) {
-    EXPECT_EQ(error.number, kOutOfPaper);
-  }
+  EXPECT_EQ(ErrorOf([&] { channel.SendLine("Ann Lee"); }), kOutOfPaper);
   EXPECT_TRUE(channel.IsOpen());
   EXPECT_EQ(channel.PrinterColumn(), 0);
 }
@@ -152,7 +120,7 @@ TEST_F(Lpt1PrinterTest, AFullDeviceIsOutOfPaper) {
 TEST_F(Lpt1PrinterTest, UnsetMeansTheDefaultDeviceWhichIsNeverCreated) {
   if (fs::exists("/dev/usb/lp0") || fs::exists("/dev/lp0")) GTEST_SKIP() << "a printer device is present";
   Lpt1Printer printer("");
-  EXPECT_EQ(FailureName(printer.Open()), "Unavailable");
+  EXPECT_EQ(PrinterFailureName(printer.Open()), "Unavailable");
   EXPECT_FALSE(fs::exists("/dev/lp0"));
 }
 
@@ -170,16 +138,16 @@ TEST(Lpt1Setting, ComesFromKorvanLpt1AndEmptyMeansUnset) {
 TEST_F(Lpt1PrinterTest, ACommandGetsEveryByteAndIsWaitedForAtClose) {
   const fs::path file = dir / "out.prn";
   Lpt1Printer printer("|cat > '" + file.string() + "'");
-  ASSERT_EQ(FailureName(printer.Open()), "None");
+  ASSERT_EQ(PrinterFailureName(printer.Open()), "None");
   // More than a pipe holds, so the command must be reading while we write.
   std::string bytes;
   for (int i = 0; i < 1024; ++i) bytes += AllByteValues();
   std::size_t written = 0;
-  EXPECT_EQ(FailureName(WriteAll(printer, bytes, written)), "None");
+  EXPECT_EQ(PrinterFailureName(WriteAll(printer, bytes, written)), "None");
   EXPECT_EQ(written, bytes.size());
   printer.Close();
   // Close waited for cat, so the file is complete now.
-  EXPECT_TRUE(FileText(file) == bytes);
+  EXPECT_TRUE(ReadBytes(file) == bytes);
 }
 
 TEST_F(Lpt1PrinterTest, ACommandThatEndsEarlyGives57AndNoSigpipe) {
@@ -190,20 +158,10 @@ TEST_F(Lpt1PrinterTest, ACommandThatEndsEarlyGives57AndNoSigpipe) {
     PrinterChannel channel(printer);
     // Far more than a pipe buffer holds, so the write meets the gone reader.
     const std::vector<Text> lines(20000, std::string(200, 'x'));
-    try {
-      channel.SendLines(lines);
-      ADD_FAILURE() << "no error raised";
-    } catch (const RunTimeError& error) {
-      EXPECT_EQ(error.number, kDeviceIoError);
-    }
+    EXPECT_EQ(ErrorOf([&] { channel.SendLines(lines); }), kDeviceIoError);
     EXPECT_TRUE(channel.IsOpen());
     // Still gone at the next line.
-    try {
-      channel.SendLine("Ann Lee");
-      ADD_FAILURE() << "no error raised";
-    } catch (const RunTimeError& error) {
-      EXPECT_EQ(error.number, kDeviceIoError);
-    }
+    EXPECT_EQ(ErrorOf([&] { channel.SendLine("Ann Lee"); }), kDeviceIoError);
     channel.Close();
   }
   sigset_t pending;
@@ -221,20 +179,20 @@ TEST_F(Lpt1PrinterTest, TheCommandStartsCleanAndNoDescriptorIsLeft) {
   std::string status;
   {
     Lpt1Printer filePrinter(file.string());
-    ASSERT_EQ(FailureName(filePrinter.Open()), "None");
+    ASSERT_EQ(PrinterFailureName(filePrinter.Open()), "None");
     // The shell says who it is, then waits for cat while we look at it.
     Lpt1Printer command("|echo $$ > '" + pidFile.string() + ".new'; mv '" + pidFile.string() + ".new' '" +
                         pidFile.string() + "'; cat >/dev/null");
-    ASSERT_EQ(FailureName(command.Open()), "None");
+    ASSERT_EQ(PrinterFailureName(command.Open()), "None");
     for (int i = 0; i < 1000 && !fs::exists(pidFile); ++i) usleep(10000);
-    const std::string shell = "/proc/" + std::to_string(std::stoi(FileText(pidFile)));
+    const std::string shell = "/proc/" + std::to_string(std::stoi(ReadBytes(pidFile)));
     for (const auto& entry : fs::directory_iterator(shell + "/fd")) {
       std::error_code ignored;
       links.push_back(entry.path().filename().string() + " -> " + fs::read_symlink(entry.path(), ignored).string());
     }
-    status = FileText(shell + "/status");
+    status = ReadBytes(shell + "/status");
     std::size_t written = 0;
-    EXPECT_EQ(FailureName(WriteAll(command, "x", written)), "None");
+    EXPECT_EQ(PrinterFailureName(WriteAll(command, "x", written)), "None");
     command.Close();
     filePrinter.Close();
   }
@@ -268,8 +226,8 @@ void PrintTo(const ErrorCase& c, std::ostream* out) { *out << c.name; }
 class WriteError : public ::testing::TestWithParam<ErrorCase> {};
 
 TEST_P(WriteError, HasItsFailureKind) {
-  EXPECT_EQ(FailureName(PrinterFailureOfWriteError(GetParam().error, GetParam().status)),
-            FailureName(GetParam().expected));
+  EXPECT_EQ(PrinterFailureName(PrinterFailureOfWriteError(GetParam().error, GetParam().status)),
+            PrinterFailureName(GetParam().expected));
 }
 
 // A printer on line and without trouble: selected, no error (active low).

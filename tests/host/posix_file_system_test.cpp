@@ -10,7 +10,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -18,41 +17,19 @@
 #include "labels/directory_listing.h"
 #include "labels/file_channel.h"
 #include "tests/support/fake_host.h"
+#include "tests/support/raised_error.h"
+#include "tests/support/real_files.h"
 
 namespace korvan {
 namespace {
 
 namespace fs = std::filesystem;
-
-template <typename Call>
-int ErrorOf(Call&& call) {
-  try {
-    call();
-  } catch (const RunTimeError& error) {
-    return error.number;
-  }
-  return 0;
-}
-
-std::string Contents(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-void Put(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+using testing::ErrorOf;
+using testing::ReadBytes;
+using testing::WriteBytes;
 
 class PosixFileSystemTest : public ::testing::Test {
  protected:
-  static fs::path MakeDirectory() {
-    std::string pattern = (fs::temp_directory_path() / "korvan-files-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary directory");
-    return pattern;
-  }
-  ~PosixFileSystemTest() override { fs::remove_all(dir); }
 
   // The names in the directory, sorted.
   std::vector<std::string> Names(const fs::path& where) const {
@@ -63,7 +40,8 @@ class PosixFileSystemTest : public ::testing::Test {
   }
 
   // Declared before the file system, which stands in it.
-  fs::path dir = MakeDirectory();
+  testing::TemporaryDirectory temporary;
+  const fs::path& dir = temporary.path();
   PosixFileSystem files{dir.string()};
   FileChannel channel{files};
 };
@@ -72,11 +50,11 @@ TEST_F(PosixFileSystemTest, WritesANewFileUnderItsUpperCaseName) {
   channel.OpenForWriting("smith", ".lpi");
   channel.WriteQuotedLine("Ann Lee");
   // Handed to the host at once: on the disk before the slot is closed.
-  EXPECT_EQ(Contents(dir / "SMITH.LPI"), "\"Ann Lee\"\r\n");
+  EXPECT_EQ(ReadBytes(dir / "SMITH.LPI"), "\"Ann Lee\"\r\n");
   channel.WriteQuotedLine("");
   channel.CloseChannel();
   EXPECT_EQ(Names(dir), std::vector<std::string>{"SMITH.LPI"});
-  EXPECT_EQ(Contents(dir / "SMITH.LPI"), "\"Ann Lee\"\r\n\"\"\r\n");
+  EXPECT_EQ(ReadBytes(dir / "SMITH.LPI"), "\"Ann Lee\"\r\n\"\"\r\n");
 
   channel.OpenForReading("Smith", ".LPI");
   EXPECT_EQ(channel.ReadField(), "Ann Lee");
@@ -86,7 +64,7 @@ TEST_F(PosixFileSystemTest, WritesANewFileUnderItsUpperCaseName) {
 }
 
 TEST_F(PosixFileSystemTest, FindsAnExistingFileWhateverTheCaseOfItsName) {
-  Put(dir / "smith.lpi", "\"from disk\"\r\n");
+  WriteBytes(dir / "smith.lpi", "\"from disk\"\r\n");
   channel.OpenForReading("SMITH", ".lpi");
   EXPECT_EQ(channel.ReadField(), "from disk");
   channel.CloseChannel();
@@ -94,12 +72,12 @@ TEST_F(PosixFileSystemTest, FindsAnExistingFileWhateverTheCaseOfItsName) {
   channel.OpenForWriting("Smith", ".lpi");
   channel.CloseChannel();
   EXPECT_EQ(Names(dir), std::vector<std::string>{"smith.lpi"});
-  EXPECT_EQ(Contents(dir / "smith.lpi"), "");
+  EXPECT_EQ(ReadBytes(dir / "smith.lpi"), "");
 }
 
 TEST_F(PosixFileSystemTest, PrefersTheExactName) {
-  Put(dir / "smith.lpi", "\"lower\"\r\n");
-  Put(dir / "SMITH.LPI", "\"upper\"\r\n");
+  WriteBytes(dir / "smith.lpi", "\"lower\"\r\n");
+  WriteBytes(dir / "SMITH.LPI", "\"upper\"\r\n");
   channel.OpenForReading("smith", ".lpi");
   EXPECT_EQ(channel.ReadField(), "upper");
 }
@@ -151,7 +129,7 @@ TEST_F(PosixFileSystemTest, AMissingDirectoryIsPathNotFound) {
   EXPECT_EQ(ErrorOf([&] { channel.OpenForReading("nodir\\x", ".lpi"); }), kPathNotFound);
   EXPECT_EQ(ErrorOf([&] { channel.OpenForWriting("nodir\\x", ".lpi"); }), kPathNotFound);
   // A file where a directory should be.
-  Put(dir / "AFILE", "");
+  WriteBytes(dir / "AFILE", "");
   EXPECT_EQ(ErrorOf([&] { channel.OpenForWriting("afile\\x", ".lpi"); }), kPathNotFound);
   EXPECT_FALSE(channel.IsOpen());
 }
@@ -165,7 +143,7 @@ TEST_F(PosixFileSystemTest, ADirectoryInTheFilesPlaceIsRefused) {
 
 TEST_F(PosixFileSystemTest, AReadOnlyFileIsRefused) {
   if (geteuid() == 0) GTEST_SKIP() << "the superuser may write any file";
-  Put(dir / "SMITH.LPI", "");
+  WriteBytes(dir / "SMITH.LPI", "");
   fs::permissions(dir / "SMITH.LPI", fs::perms::owner_read);
   EXPECT_EQ(ErrorOf([&] { channel.OpenForWriting("smith", ".lpi"); }), kPathFileAccessError);
 }
@@ -221,12 +199,12 @@ TEST_F(PosixFileSystemTest, ANameTooLongForTheHostIsABadFileName) {
 }
 
 TEST_F(PosixFileSystemTest, ListsEntriesWithWhatTheyAre) {
-  Put(dir / "home.lp1", "");
+  WriteBytes(dir / "home.lp1", "");
   fs::create_directory(dir / "OLD");
   fs::create_symlink(dir / "home.lp1", dir / "LINK.LP1");
   fs::create_symlink(dir / "gone", dir / "DANGLING.LP1");
   mkfifo((dir / "PIPE.LP1").c_str(), 0600);
-  Put(dir / "caf\xC3\xA9.lp1", "");
+  WriteBytes(dir / "caf\xC3\xA9.lp1", "");
   std::vector<DirectoryEntry> entries;
   ASSERT_EQ(files.List(files.CurrentDirectory(), entries), FileFailure::kNone);
   std::map<std::string, std::pair<bool, bool>> kinds;  // name: regular file, directory
@@ -248,7 +226,7 @@ TEST_F(PosixFileSystemTest, AMissingDirectoryListsAsPathNotFound) {
 }
 
 TEST_F(PosixFileSystemTest, TheListingShowsTheHostDirectory) {
-  Put(dir / "home.lp1", "");
+  WriteBytes(dir / "home.lp1", "");
   testing::FakeHost host(files);
   Console console(host.host);
   console.screen.PlaceCursor(4, 1);

@@ -7,6 +7,7 @@
 #include "console/directory_layout.h"
 #include "tests/labels/memory_file_system.h"
 #include "tests/support/fake_host.h"
+#include "tests/support/raised_error.h"
 
 namespace korvan {
 namespace {
@@ -26,12 +27,7 @@ class DirectoryListingTest : public ::testing::Test {
 
   // The listing from row 4, and the error it raised (0 for none).
   int List(const Text& pattern) {
-    try {
-      DirectoryListing(console, pattern);
-    } catch (const RunTimeError& error) {
-      return error.number;
-    }
-    return 0;
+    return testing::ErrorOf([&] { DirectoryListing(console, pattern); });
   }
 
   std::string Row(int row) { return RowText(screen, row); }

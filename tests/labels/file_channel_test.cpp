@@ -8,10 +8,12 @@
 #include "console/run_time_error.h"
 #include "tests/labels/memory_file_system.h"
 #include "tests/labels/visible_bytes.h"
+#include "tests/support/raised_error.h"
 
 namespace korvan {
 namespace {
 
+using testing::ErrorOf;
 using testing::MemoryFileSystem;
 using testing::VisibleBytes;
 using testing::VisibleList;
@@ -24,17 +26,6 @@ const std::string kTwoLabels =
     "\"Bo Ek\"\r\n\"  PO Box 7\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n";
 const std::vector<std::string> kTwoLabelLines = {"Ann Lee", "4 Elm Road", "Oakdale, OH", "", "",
                                                  "Bo Ek",   "  PO Box 7", "",            "", ""};
-
-// The error number the call raises, 0 when it raises none.
-template <typename Call>
-int ErrorOf(Call&& call) {
-  try {
-    call();
-  } catch (const RunTimeError& error) {
-    return error.number;
-  }
-  return 0;
-}
 
 class FileChannelTest : public ::testing::Test {
  protected:

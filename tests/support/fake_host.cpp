@@ -77,6 +77,18 @@ PrinterFailure CapturingPrinter::Write(const char* data, std::size_t size, std::
   return PrinterFailure::kNone;
 }
 
+std::string PrinterFailureName(PrinterFailure failure) {
+  switch (failure) {
+    case PrinterFailure::kNone: return "None";
+    case PrinterFailure::kUnavailable: return "Unavailable";
+    case PrinterFailure::kNotReady: return "NotReady";
+    case PrinterFailure::kFault: return "Fault";
+    case PrinterFailure::kPaperOut: return "PaperOut";
+    case PrinterFailure::kIoError: return "IoError";
+  }
+  return "?";
+}
+
 std::vector<std::string> ScreenRows(const TextScreen& screen) {
   std::vector<std::string> rows;
   for (int r = 1; r <= kRows; ++r) rows.push_back(RowText(screen, r));

@@ -90,6 +90,9 @@ class CapturingPrinter : public PrinterDevice {
   int closes = 0;
 };
 
+// The failure's name, for test names and messages.
+std::string PrinterFailureName(PrinterFailure failure);
+
 // A file system that refuses everything; tests that touch files supply the
 // real one over a temporary directory.
 class NoFileSystem : public FileSystem {

@@ -10,23 +10,9 @@
 #include "app/screen_loop.h"
 #include "host/posix_file_system.h"
 #include "tests/support/fake_host.h"
+#include "tests/support/real_files.h"
 
 namespace korvan::testing {
-
-class TemporaryDirectory {
- public:
-  TemporaryDirectory();
-  ~TemporaryDirectory();
-  TemporaryDirectory(const TemporaryDirectory&) = delete;
-  TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
-std::string ReadBytes(const std::filesystem::path& file);
-void WriteBytes(const std::filesystem::path& file, const std::string& bytes);
 
 class FlowTest : public ::testing::Test {
  protected:

@@ -134,17 +134,6 @@ std::string RepeatExpander::Expand(const char* bytes, std::size_t length) {
   return out;
 }
 
-TempDirectory::TempDirectory() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "korvan-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TempDirectory::~TempDirectory() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
 int DosColour(int terminalIndex) {
   if (terminalIndex < 0) return terminalIndex;
   return ((terminalIndex & 1) << 2) | (terminalIndex & 2) | ((terminalIndex & 4) >> 2) | (terminalIndex & 8);
@@ -187,7 +176,7 @@ PtyTerminal::PtyTerminal(RunOptions options) {
   if (options.binary.empty()) throw std::invalid_argument("no program to run");
   if (options.directory.empty()) {
     ownDirectory_.emplace();
-    directory_ = ownDirectory_->Path();
+    directory_ = ownDirectory_->path().string();
   } else {
     directory_ = options.directory;
   }
@@ -416,11 +405,11 @@ std::optional<int> PtyTerminal::WaitForExit(std::chrono::milliseconds timeout) {
 
 PipedRun RunPiped(const std::string& input, RunOptions options, std::chrono::milliseconds timeout) {
   if (options.binary.empty()) throw std::invalid_argument("no program to run");
-  std::optional<TempDirectory> own;
+  std::optional<TemporaryDirectory> own;
   std::string directory = options.directory;
   if (directory.empty()) {
     own.emplace();
-    directory = own->Path();
+    directory = own->path().string();
   }
   int in[2], out[2], err[2];
   if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe failed");

@@ -14,25 +14,14 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/real_files.h"
+
 struct VTerm;
 struct VTermScreen;
 
 namespace korvan::testing {
 
 using namespace std::chrono_literals;
-
-// A temporary directory, removed with everything in it.
-class TempDirectory {
- public:
-  TempDirectory();
-  ~TempDirectory();
-  TempDirectory(const TempDirectory&) = delete;
-  TempDirectory& operator=(const TempDirectory&) = delete;
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 struct RunOptions {
   // The program to run (tests/e2e have it as KORVAN_BINARY).
@@ -147,7 +136,7 @@ class PtyTerminal {
   bool Pump(std::chrono::milliseconds wait);
   void Reap(bool block);
 
-  std::optional<TempDirectory> ownDirectory_;
+  std::optional<TemporaryDirectory> ownDirectory_;
   std::string directory_;
   int master_ = -1;
   int inputPipe_ = -1;   // write end, for pipedInput

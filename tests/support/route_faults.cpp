@@ -36,13 +36,6 @@ std::string RouteName(ErrorRoute route) {
 
 std::string RouteParamName(const ::testing::TestParamInfo<ErrorRoute>& info) { return RouteName(info.param); }
 
-int OpenDescriptors() {
-  int count = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
-  // The iterator's own descriptor was open while it counted.
-  return count - 1;
-}
-
 bool RunInChild(const std::function<void()>& body) {
   std::fflush(stdout);
   const pid_t child = fork();

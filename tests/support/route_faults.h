@@ -30,9 +30,6 @@ std::string RouteName(ErrorRoute route);
 std::string RouteParamName(const ::testing::TestParamInfo<ErrorRoute>& info);
 inline const auto kEveryRoute = ::testing::Values(ErrorRoute::kNone, ErrorRoute::kBackToMenu, ErrorRoute::kBadFilenameNotice);
 
-// The descriptors this process has open now.
-int OpenDescriptors();
-
 // Runs `body` in a forked child of this test, for what must not touch the
 // test process itself (a lowered descriptor limit, a measure of its memory).
 // The child's failed expectations are printed there; the result is true when

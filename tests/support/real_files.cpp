@@ -1,8 +1,7 @@
-#include "tests/support/flow_fixture.h"
+#include "tests/support/real_files.h"
 
-#include <unistd.h>
+#include <stdlib.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -28,6 +27,13 @@ std::string ReadBytes(const std::filesystem::path& file) {
 void WriteBytes(const std::filesystem::path& file, const std::string& bytes) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out << bytes;
+}
+
+int OpenDescriptors() {
+  int count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+  // The iterator's own descriptor was open while it counted.
+  return count - 1;
 }
 
 }  // namespace korvan::testing

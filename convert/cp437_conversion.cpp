@@ -1,0 +1,186 @@
+#include "convert/cp437_conversion.h"
+
+#include <iconv.h>
+#include <locale.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+#include "host/cp437.h"
+#include "host/utf8.h"
+
+namespace korvan {
+namespace {
+
+constexpr char32_t kGrave = 0x0300, kAcute = 0x0301, kCircumflex = 0x0302, kTilde = 0x0303, kDiaeresis = 0x0308,
+                   kRing = 0x030A, kCedilla = 0x0327;
+
+// A letter and a combining accent that code page 437 has as one character.
+struct Composition {
+  char base;
+  char32_t accent;
+  char32_t composed;
+};
+constexpr std::array<Composition, 31> kCompositions = {{
+    {'C', kCedilla, U'Ç'},    {'u', kDiaeresis, U'ü'}, {'e', kAcute, U'é'},      {'a', kCircumflex, U'â'},
+    {'a', kDiaeresis, U'ä'},  {'a', kGrave, U'à'},     {'a', kRing, U'å'},       {'c', kCedilla, U'ç'},
+    {'e', kCircumflex, U'ê'}, {'e', kDiaeresis, U'ë'}, {'e', kGrave, U'è'},      {'i', kDiaeresis, U'ï'},
+    {'i', kCircumflex, U'î'}, {'i', kGrave, U'ì'},     {'A', kDiaeresis, U'Ä'},  {'A', kRing, U'Å'},
+    {'E', kAcute, U'É'},      {'o', kCircumflex, U'ô'}, {'o', kDiaeresis, U'ö'}, {'o', kGrave, U'ò'},
+    {'u', kCircumflex, U'û'}, {'u', kGrave, U'ù'},     {'y', kDiaeresis, U'ÿ'},  {'O', kDiaeresis, U'Ö'},
+    {'U', kDiaeresis, U'Ü'},  {'a', kAcute, U'á'},     {'i', kAcute, U'í'},      {'o', kAcute, U'ó'},
+    {'u', kAcute, U'ú'},      {'n', kTilde, U'ñ'},     {'N', kTilde, U'Ñ'},
+}};
+
+bool IsCombiningMark(char32_t c) {
+  return (c >= 0x0300 && c <= 0x036F) || (c >= 0x1AB0 && c <= 0x1AFF) || (c >= 0x1DC0 && c <= 0x1DFF) ||
+         (c >= 0x20D0 && c <= 0x20FF) || (c >= 0xFE20 && c <= 0xFE2F);
+}
+
+bool IsControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
+
+// Precondition: valid UTF-8 at `i`. Gives the character and moves `i` past it.
+char32_t NextCharacter(std::string_view text, std::size_t& i) {
+  const auto lead = static_cast<unsigned char>(text[i]);
+  if (lead < 0x80) {
+    ++i;
+    return lead;
+  }
+  const std::size_t length = Utf8Length(lead);
+  char32_t c = Utf8LeadBits(lead, length);
+  for (std::size_t k = 1; k < length; ++k) c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3Fu);
+  i += length;
+  return c;
+}
+
+void Note(std::vector<std::string>& changes, std::string change) {
+  if (std::find(changes.begin(), changes.end(), change) == changes.end()) changes.push_back(std::move(change));
+}
+
+std::string CodeName(char32_t c) {
+  char name[16];
+  std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(c));
+  return name;
+}
+
+}  // namespace
+
+std::string Cp437ToUtf8(const Text& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) AppendGlyphUtf8(static_cast<std::uint8_t>(c), out);
+  return out;
+}
+
+Cp437Conversion::Cp437Conversion() {
+  iconv_t cd = iconv_open("CP437//TRANSLIT", "UTF-8");
+  iconv_ = cd == reinterpret_cast<iconv_t>(-1) ? nullptr : cd;
+  // glibc transliterates by the tables of the thread's LC_CTYPE locale; in
+  // the C locale most accented letters outside Latin-1 become '?', while
+  // C.UTF-8 has the tables that take the accent off (ł to l, ő to o). It is
+  // used for the conversion alone, whatever the user's locale, so the
+  // result does not depend on it.
+  locale_ = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+}
+
+Cp437Conversion::~Cp437Conversion() {
+  if (iconv_ != nullptr) iconv_close(static_cast<iconv_t>(iconv_));
+  if (locale_ != nullptr) freelocale(static_cast<locale_t>(locale_));
+}
+
+Text Cp437Conversion::Transliterate(std::string_view character) {
+  if (iconv_ == nullptr) return "?";
+  const locale_t previous = locale_ != nullptr ? uselocale(static_cast<locale_t>(locale_)) : nullptr;
+  iconv_t cd = static_cast<iconv_t>(iconv_);
+  iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  std::string in(character);
+  char* inPointer = in.data();
+  std::size_t inLeft = in.size();
+  char out[32];
+  char* outPointer = out;
+  std::size_t outLeft = sizeof out;
+  const std::size_t result = iconv(cd, &inPointer, &inLeft, &outPointer, &outLeft);
+  if (previous != nullptr) uselocale(previous);
+  // No rule at all is an error in some locales and '?' in others: both mean
+  // there is no plain form.
+  Text text(out, static_cast<std::size_t>(outPointer - out));
+  if (result == static_cast<std::size_t>(-1) || text.find('?') != Text::npos) return "?";
+  return text;
+}
+
+ConvertedText Cp437Conversion::Convert(std::string_view utf8) {
+  ConvertedText converted;
+  Text& text = converted.text;
+  std::vector<std::string>& changes = converted.changes;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const std::size_t start = i;
+    const char32_t c = NextCharacter(utf8, i);
+    if (c == '"') {
+      text += '\'';
+      Note(changes, "a double quote became an apostrophe");
+      continue;
+    }
+    if (c == '\r' || c == '\n') {
+      if (c == '\r' && i < utf8.size() && utf8[i] == '\n') ++i;
+      text += ' ';
+      Note(changes, "a line break became a space");
+      continue;
+    }
+    if (c == '\t') {
+      text += ' ';
+      Note(changes, "a tab became a space");
+      continue;
+    }
+    if (IsControl(c)) {
+      Note(changes, "the control character " + CodeName(c) + " was left out");
+      continue;
+    }
+    if (IsCombiningMark(c)) {
+      Note(changes, "the accent " + CodeName(c) + ", with no letter before it, was left out");
+      continue;
+    }
+    // The accents that follow belong to this character; the first may make
+    // it a letter that code page 437 has.
+    std::size_t end = i;
+    std::vector<char32_t> accents;
+    for (std::size_t next = end; next < utf8.size();) {
+      const char32_t mark = NextCharacter(utf8, next);
+      if (!IsCombiningMark(mark)) break;
+      accents.push_back(mark);
+      end = next;
+    }
+    char32_t character = c;
+    std::size_t accentsTaken = 0;
+    if (!accents.empty()) {
+      for (const Composition& composition : kCompositions)
+        if (static_cast<char32_t>(composition.base) == c && composition.accent == accents[0]) {
+          character = composition.composed;
+          accentsTaken = 1;
+        }
+    }
+    const std::optional<std::uint8_t> code = UnicodeToCp437(character);
+    Text bytes;
+    if (code) {
+      bytes = Text(1, static_cast<char>(*code));
+    } else {
+      // Accents after a character without a code go with the plain form.
+      bytes = Transliterate(utf8.substr(start, i - start));
+      std::replace(bytes.begin(), bytes.end(), '"', '\'');
+    }
+    text += bytes;
+    const std::string original(utf8.substr(start, end - start));
+    i = end;
+    if (code && accentsTaken == accents.size()) continue;  // stored as written
+    if (bytes == "?") {
+      Note(changes, original + " has no code page 437 form and became ?");
+    } else if (bytes.empty()) {
+      Note(changes, "the character " + CodeName(c) + " was left out");
+    } else {
+      Note(changes, original + " became " + Cp437ToUtf8(bytes));
+    }
+  }
+  return converted;
+}
+
+}  // namespace korvan

@@ -1,0 +1,187 @@
+#include "convert/export_command.h"
+
+#include <iostream>
+
+#include "console/run_time_error.h"
+#include "convert/cp437_conversion.h"
+#include "labels/file_channel.h"
+#include "labels/file_name.h"
+#include "labels/label_record.h"
+
+namespace korvan {
+
+const std::string_view kExportUsage =
+    "Usage: korvan export NAME [options]\n"
+    "Writes the mailing list NAME.LPI of the current directory as CSV on standard\n"
+    "output: one label a row, its five lines the five columns, UTF-8, every cell\n"
+    "in quotes, CR LF line ends. The list is read as choice 3 reads it to print.\n"
+    "\n"
+    "  --header          begin with a row of column titles, Line 1 to Line 5\n"
+    "  --separator=C     separate the cells by C: , (the default), ; or tab\n"
+    "  --bom             begin with a UTF-8 byte-order mark, for spreadsheets that\n"
+    "                    take a file without one for their own code page\n"
+    "\n"
+    "Exit status: 0; 1 when the list cannot be read to its end, as when it stops\n"
+    "at an end mark (1Ah) or its last label is short: the labels before are\n"
+    "written and the reason goes on standard error; 2 when nothing was written.\n";
+
+namespace {
+
+constexpr char kEndMark = 0x1A;
+
+class Refusal {
+ public:
+  explicit Refusal(std::string why) : why_(std::move(why)) {}
+  const std::string& why() const { return why_; }
+
+ private:
+  std::string why_;
+};
+
+void AppendCell(std::string& row, const Text& line) {
+  row += '"';
+  for (char c : Cp437ToUtf8(line)) {
+    if (c == '"') row += '"';
+    row += c;
+  }
+  row += '"';
+}
+
+void AppendRow(std::string& out, const LabelRecord& label, char separator) {
+  for (std::size_t i = 0; i < label.size(); ++i) {
+    if (i > 0) out += separator;
+    AppendCell(out, label[i]);
+  }
+  out += "\r\n";
+}
+
+// Where the reading rule stops early in the file: the first 1Ah byte, when
+// anything but more 1Ah bytes follows it. The file slot never tells, since
+// for it the data simply ends there.
+struct EndMark {
+  std::uint64_t offset = 0;     // 0-based
+  std::uint64_t bytesAfter = 0;  // other than 1Ah
+};
+
+std::optional<EndMark> FindEarlyEndMark(FileSystem& files, const DosPath& path) {
+  FileHandle handle = -1;
+  if (files.OpenForReading(path, handle) != FileFailure::kNone) return std::nullopt;
+  std::optional<EndMark> mark;
+  std::uint64_t offset = 0;
+  std::vector<char> buffer(64 * 1024);
+  for (;;) {
+    std::size_t got = 0;
+    if (files.Read(handle, buffer.data(), buffer.size(), got) != FileFailure::kNone || got == 0) break;
+    for (std::size_t i = 0; i < got; ++i, ++offset) {
+      if (!mark) {
+        if (buffer[i] == kEndMark) mark = EndMark{offset, 0};
+      } else if (buffer[i] != kEndMark) {
+        ++mark->bytesAfter;
+      }
+    }
+  }
+  files.Close(handle);
+  if (mark && mark->bytesAfter == 0) return std::nullopt;
+  return mark;
+}
+
+std::string Plural(std::uint64_t count, std::string_view one, std::string_view many) {
+  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
+}  // namespace
+
+int ExportCommand(const std::vector<std::string>& arguments, FileSystem& files, const CommandStreams& streams) {
+  std::ostream& err = streams.err;
+  const ParsedArguments parsed = ParseArguments(arguments, {"--separator"}, {"--header", "--bom"});
+  if (parsed.help && parsed.error.empty()) {
+    streams.out << kExportUsage;
+    return 0;
+  }
+  std::string name;
+  char separator = ',';
+  DosPath path;
+  try {
+    if (!parsed.error.empty()) throw Refusal(parsed.error);
+    if (parsed.operands.size() != 1)
+      throw Refusal(parsed.operands.empty() ? "the list's name is needed" : "too many names: " + Quoted(parsed.operands[1]));
+    name = WithoutListExtension(parsed.operands[0]);
+    if (const auto found = parsed.values.find("--separator"); found != parsed.values.end()) {
+      const std::optional<char> chosen = ParseSeparator(found->second);
+      if (!chosen) throw Refusal("--separator " + Quoted(found->second) + ": give one character, such as ; or tab");
+      separator = *chosen;
+    }
+    try {
+      path = FormFileName(name, ".lpi", files.CurrentDirectory());
+    } catch (const RunTimeError& error) {
+      throw Refusal("list name " + Quoted(name) + ": " + std::string(ErrorMessage(error.number)));
+    }
+  } catch (const Refusal& refusal) {
+    err << "korvan: export: " << refusal.why() << "\nTry 'korvan export --help'.\n";
+    return 2;
+  }
+  const std::string& listName = path.back();
+
+  FileChannel list(files);
+  try {
+    list.OpenForReading(name, ".lpi");
+  } catch (const RunTimeError& error) {
+    err << "korvan: export: " << listName << ": " << ErrorMessage(error.number) << '\n';
+    return 2;
+  }
+
+  std::string out;
+  if (parsed.flags.contains("--bom")) out += "\xEF\xBB\xBF";
+  if (parsed.flags.contains("--header")) AppendRow(out, {"Line 1", "Line 2", "Line 3", "Line 4", "Line 5"}, separator);
+  std::vector<std::string> reports;
+  std::size_t labels = 0;
+  int status = 0;
+  try {
+    while (!list.AtFileEnd()) {
+      LabelRecord label;
+      std::size_t lines = 0;
+      try {
+        for (; lines < label.size(); ++lines) label[lines] = list.ReadField();
+      } catch (const RunTimeError& error) {
+        if (error.number != kInputPastEndOfFile) throw;
+        // Printing stops here too, and prints nothing of this label.
+        std::string read;
+        for (std::size_t i = 0; i < lines; ++i) read += (i ? ", " : "") + Quoted(Cp437ToUtf8(label[i]));
+        reports.push_back("after label " + std::to_string(labels) + " the list holds " +
+                          Plural(lines, "more line", "more lines") + ", not a whole label of five" +
+                          (lines ? ": " + read : std::string()) + "; not exported");
+        break;
+      }
+      AppendRow(out, label, separator);
+      ++labels;
+      // Written a few labels at a time, so a long list needs little memory.
+      if (out.size() >= 64 * 1024) {
+        streams.out << out;
+        out.clear();
+      }
+    }
+    list.CloseChannel();
+  } catch (const RunTimeError& error) {
+    list.CloseQuietly();
+    reports.push_back(std::string(ErrorMessage(error.number)) + " after label " + std::to_string(labels));
+    status = 2;
+  }
+  streams.out << out;
+  streams.out.flush();
+  if (!streams.out) {
+    err << "korvan: export: standard output could not be written\n";
+    return 2;
+  }
+  if (const std::optional<EndMark> mark = FindEarlyEndMark(files, path))
+    reports.insert(reports.begin(), "an end mark (1Ah) at byte " + std::to_string(mark->offset + 1) +
+                                         " ends the list for the reading rule; " +
+                                         Plural(mark->bytesAfter, "byte after it is", "bytes after it are") + " not read");
+  for (const std::string& report : reports) err << "korvan: export: " << listName << ": " << report << '\n';
+  if (!reports.empty() && status == 0) {
+    err << "korvan: export: " << listName << ": " << Plural(labels, "label", "labels") << " exported\n";
+    status = 1;
+  }
+  return status;
+}
+
+}  // namespace korvan

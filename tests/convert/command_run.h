@@ -1,0 +1,68 @@
+#pragma once
+// Runs the import and export commands in-process over a temporary
+// directory, with their output and error streams captured.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "convert/export_command.h"
+#include "convert/import_command.h"
+#include "host/posix_file_system.h"
+#include "labels/label_record.h"
+#include "tests/support/real_files.h"
+
+namespace korvan::testing {
+
+struct CommandRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// The bytes of a mailing list holding these labels, as WriteQuotedLine
+// writes them: each line in quotes, CR LF after it.
+inline std::string ListBytes(const std::vector<LabelRecord>& labels) {
+  std::string bytes;
+  for (const LabelRecord& label : labels)
+    for (const LabelLine& line : label) bytes += "\"" + line + "\"\r\n";
+  return bytes;
+}
+
+inline std::string FixturePath(const std::string& name) { return std::string(KORVAN_CONVERT_FIXTURES) + "/" + name; }
+
+class ConvertTest : public ::testing::Test {
+ protected:
+  CommandRun Import(const std::vector<std::string>& arguments, const std::string& standardInput = "") {
+    return Run(arguments, standardInput, ImportCommand);
+  }
+  CommandRun Export(const std::vector<std::string>& arguments) { return Run(arguments, "", ExportCommand); }
+
+  // A file in the temporary directory, by its host path.
+  std::string Put(const std::string& name, const std::string& bytes) {
+    WriteBytes(directory.path() / name, bytes);
+    return (directory.path() / name).string();
+  }
+  std::string Bytes(const std::string& name) { return ReadBytes(directory.path() / name); }
+  bool Exists(const std::string& name) { return std::filesystem::exists(directory.path() / name); }
+
+  TemporaryDirectory directory;
+  PosixFileSystem files{directory.path().string()};
+
+ private:
+  template <typename Command>
+  CommandRun Run(const std::vector<std::string>& arguments, const std::string& standardInput, Command command) {
+    std::istringstream in(standardInput);
+    std::ostringstream out, err;
+    CommandRun run;
+    run.status = command(arguments, files, CommandStreams{in, out, err});
+    run.out = out.str();
+    run.err = err.str();
+    return run;
+  }
+};
+
+}  // namespace korvan::testing

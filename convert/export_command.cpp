@@ -147,9 +147,12 @@ int ExportCommand(const std::vector<std::string>& arguments, FileSystem& files, 
         // Printing stops here too, and prints nothing of this label.
         std::string read;
         for (std::size_t i = 0; i < lines; ++i) read += (i ? ", " : "") + Quoted(Cp437ToUtf8(label[i]));
+        // With no line read, only spaces were left: the rule skips them
+        // before a field and then meets the end.
         reports.push_back("after label " + std::to_string(labels) + " the list holds " +
-                          Plural(lines, "more line", "more lines") + ", not a whole label of five" +
-                          (lines ? ": " + read : std::string()) + "; not exported");
+                          (lines ? Plural(lines, "more line", "more lines") + ", not a whole label of five: " + read
+                                 : std::string("only spaces, not a label")) +
+                          "; not exported");
         break;
       }
       AppendRow(out, label, separator);

@@ -98,8 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "exported\n"
                      "korvan: export: L.LPI: 1 label exported\n"},
         EarlyEndCase{"OnlySpacesAfter", kLabel + "   ", kRow, 1,
-                     "korvan: export: L.LPI: after label 1 the list holds 0 more lines, not a whole label of five; not "
-                     "exported\n"
+                     "korvan: export: L.LPI: after label 1 the list holds only spaces, not a label; not exported\n"
                      "korvan: export: L.LPI: 1 label exported\n"}),
     [](const ::testing::TestParamInfo<EarlyEndCase>& param) { return std::string(param.param.name); });
 

@@ -1,0 +1,74 @@
+#include "host/label_form.h"
+
+#include "host/label_stock.h"
+
+namespace korvan {
+namespace {
+
+constexpr unsigned char kBackspace = 8;
+constexpr unsigned char kTab = 9;
+constexpr unsigned char kLineFeed = 10;
+constexpr unsigned char kFormFeed = 12;
+constexpr unsigned char kCarriageReturn = 13;
+constexpr int kTabStop = 8;
+
+}  // namespace
+
+LabelForm::LabelForm(int columns, LabelCanvas& canvas) : columns_(columns), canvas_(canvas) {}
+
+std::size_t LabelForm::Feed(const char* data, std::size_t size) {
+  for (std::size_t i = 0; i < size; ++i) {
+    if (!Take(static_cast<unsigned char>(data[i]))) return i;
+  }
+  return size;
+}
+
+bool LabelForm::Flush() {
+  if (pending_.empty()) return true;
+  const bool ok = canvas_.PrintText(pendingLine_, static_cast<int>(pendingColumn_), pending_);
+  pending_.clear();
+  return ok;
+}
+
+void LabelForm::NextLabel() {
+  ++label_;
+  used_ = false;
+  line_ = 0;
+}
+
+bool LabelForm::Take(unsigned char byte) {
+  if (!used_) {
+    // Text gathered so far belongs to the label before; it goes first.
+    if (!Flush() || !canvas_.StartLabel(label_)) return false;
+    used_ = true;
+  }
+  if (byte >= 32) {
+    if (column_ < columns_) {
+      const bool follows = !pending_.empty() && pendingLine_ == line_ &&
+                           pendingColumn_ + static_cast<std::int64_t>(pending_.size()) == column_;
+      if (!follows) {
+        if (!Flush()) return false;
+        pendingLine_ = line_;
+        pendingColumn_ = column_;
+      }
+      pending_ += static_cast<char>(byte);
+    }
+    ++column_;
+    return true;
+  }
+  switch (byte) {
+    case kCarriageReturn: column_ = 0; break;
+    case kLineFeed:
+      if (++line_ == kLinesPerLabel) NextLabel();
+      break;
+    case kTab: column_ = (column_ / kTabStop + 1) * kTabStop; break;
+    case kBackspace:
+      if (column_ > 0) --column_;
+      break;
+    case kFormFeed: NextLabel(); break;
+    default: break;
+  }
+  return true;
+}
+
+}  // namespace korvan

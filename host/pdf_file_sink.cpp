@@ -1,0 +1,168 @@
+#include "host/pdf_file_sink.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <optional>
+#include <utility>
+
+#include "host/lpt1_printer.h"
+#include "host/signals.h"
+
+namespace korvan {
+namespace {
+
+// Bytes of a document are gathered into writes of this size.
+constexpr std::size_t kChunk = 64 * 1024;
+// Names tried for one document before giving up; only files that already
+// hold the names can use them up.
+constexpr int kNamesToTry = 100000;
+
+// A disk without room, in whatever form, is the printer out of paper.
+PrinterFailure FailureOfFileError(int error) {
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return PrinterFailure::kPaperOut;
+    default: return PrinterFailureOfWriteError(error, std::nullopt);
+  }
+}
+
+PrinterFailure FailureOfMaking(int error) {
+  return error == ENOSPC || error == EDQUOT ? PrinterFailure::kPaperOut : PrinterFailure::kUnavailable;
+}
+
+}  // namespace
+
+std::string NumberedPdfName(const std::string& path, int number) {
+  if (number <= 1) return path;
+  const std::size_t slash = path.rfind('/');
+  const std::size_t base = slash == std::string::npos ? 0 : slash + 1;
+  std::size_t dot = path.rfind('.');
+  // A leading dot starts a hidden name, not an extension.
+  if (dot == std::string::npos || dot <= base) dot = path.size();
+  return path.substr(0, dot) + "-" + std::to_string(number) + path.substr(dot);
+}
+
+PdfFileSink::PdfFileSink(std::string path) : path_(std::move(path)) { buffer_.reserve(kChunk); }
+
+PdfFileSink::~PdfFileSink() { Abandon(); }
+
+PrinterFailure PdfFileSink::Begin() {
+  Abandon();
+  if (path_.empty() || path_.back() == '/') return PrinterFailure::kUnavailable;
+  struct stat info {};
+  if (stat(path_.c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) return PrinterFailure::kUnavailable;
+    if (S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode)) {
+      // O_NONBLOCK for the opening only: a FIFO without a reader fails at
+      // once (ENXIO) instead of holding the program.
+      const int fd = open(path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+      if (fd < 0) return PrinterFailure::kUnavailable;
+      if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        close(fd);
+        return PrinterFailure::kUnavailable;
+      }
+      fd_ = fd;
+      return PrinterFailure::kNone;
+    }
+  }
+  // Beside the file, so that taking its name is a rename in one directory;
+  // hidden, so that a listing does not show a document being written.
+  const std::size_t slash = path_.rfind('/');
+  const std::string directory = slash == std::string::npos ? std::string() : path_.substr(0, slash + 1);
+  const std::string base = path_.substr(directory.size());
+  static unsigned serial = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name =
+        directory + "." + base + "." + std::to_string(getpid()) + "-" + std::to_string(serial++) + ".part";
+    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      fd_ = fd;
+      temporary_ = name;
+      return PrinterFailure::kNone;
+    }
+    if (errno != EEXIST && errno != EINTR) return FailureOfMaking(errno);
+  }
+  return PrinterFailure::kUnavailable;
+}
+
+PrinterFailure PdfFileSink::Write(const unsigned char* data, std::size_t size) {
+  if (fd_ < 0) return PrinterFailure::kUnavailable;
+  buffer_.insert(buffer_.end(), data, data + size);
+  return buffer_.size() >= kChunk ? Flush() : PrinterFailure::kNone;
+}
+
+PrinterFailure PdfFileSink::Flush() {
+  std::size_t done = 0;
+  while (done < buffer_.size()) {
+    const ssize_t n = write(fd_, buffer_.data() + done, buffer_.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n == 0) return PrinterFailure::kIoError;
+    // A stray signal goes on with the write; a request to end the program
+    // stops it, so that a FIFO nobody reads cannot hold the program.
+    if (errno == EINTR && TerminationSignal() == 0) continue;
+    return FailureOfFileError(errno);
+  }
+  buffer_.clear();
+  return PrinterFailure::kNone;
+}
+
+PrinterFailure PdfFileSink::Commit() {
+  if (fd_ < 0) return PrinterFailure::kUnavailable;
+  PrinterFailure failure = Flush();
+  if (temporary_.empty()) {
+    // A device: its documents follow one another on it.
+    if (close(fd_) != 0 && errno != EINTR && failure == PrinterFailure::kNone) failure = FailureOfFileError(errno);
+    fd_ = -1;
+    buffer_.clear();
+    return failure;
+  }
+  // The data on the disk before the name: a file under the name is whole.
+  // Space that a file system hands out late is short here, not after.
+  if (failure == PrinterFailure::kNone && fsync(fd_) != 0 && errno != EINVAL) failure = FailureOfFileError(errno);
+  if (failure == PrinterFailure::kNone && close(fd_) != 0 && errno != EINTR) failure = FailureOfFileError(errno);
+  if (failure == PrinterFailure::kNone) {
+    fd_ = -1;
+    failure = Rename();
+  }
+  if (failure != PrinterFailure::kNone) Abandon();
+  return failure;
+}
+
+PrinterFailure PdfFileSink::Rename() {
+  for (int number = lastNumber_ + 1; number <= lastNumber_ + kNamesToTry; ++number) {
+    const std::string name = NumberedPdfName(path_, number);
+    bool given = renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0;
+    if (!given && errno == EINVAL) {
+      // A file system that cannot rename without replacing: a second link
+      // is made only where no file is.
+      given = link(temporary_.c_str(), name.c_str()) == 0;
+      if (given) unlink(temporary_.c_str());
+    }
+    if (given) {
+      temporary_.clear();
+      lastNumber_ = number;
+      lastName_ = name;
+      return PrinterFailure::kNone;
+    }
+    if (errno != EEXIST) return FailureOfMaking(errno);
+  }
+  return PrinterFailure::kUnavailable;
+}
+
+void PdfFileSink::Abandon() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  if (!temporary_.empty()) unlink(temporary_.c_str());
+  temporary_.clear();
+  buffer_.clear();
+}
+
+}  // namespace korvan

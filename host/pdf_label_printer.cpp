@@ -1,0 +1,297 @@
+#include "host/pdf_label_printer.h"
+
+#include <cairo-ft.h>
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <array>
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+#include "host/cp437.h"
+#include "host/label_form.h"
+
+namespace korvan {
+namespace {
+
+constexpr double kCharacterPitch = kPointsPerInch / 10;  // at 10 characters to the inch
+constexpr double kOutlineWidth = 0.5;
+constexpr double kOutlineGrey = 0.6;
+
+// The one font of every document, loaded once for the program's run and kept
+// to its end: Cairo may hold on to a face after the documents are gone.
+struct LabelFont {
+  FT_Library library = nullptr;
+  cairo_font_face_t* face = nullptr;
+  double advance = 0;  // of every glyph, in ems: the font is monospaced
+  double ascent = 0;   // above the baseline, in ems
+  double descent = 0;  // below it, in ems, positive
+  std::array<unsigned long, 256> glyph{};  // glyph index of each printable code
+  std::array<std::string, 256> utf8;       // the text each glyph stands for
+  std::string problem;                     // empty when the font serves
+};
+
+LabelFont LoadLabelFont() {
+  LabelFont font;
+  const std::string source = std::string("the font ") + kLabelFontFile + " (Debian package fonts-dejavu-core)";
+  FT_Face face = nullptr;
+  if (FT_Init_FreeType(&font.library) != 0 || FT_New_Face(font.library, kLabelFontFile, 0, &face) != 0) {
+    font.problem = source + " cannot be loaded";
+    return font;
+  }
+  const double units = face->units_per_EM;
+  const FT_UInt zero = FT_Get_Char_Index(face, '0');
+  if (units <= 0 || zero == 0 || FT_Load_Glyph(face, zero, FT_LOAD_NO_SCALE) != 0) {
+    font.problem = source + " is not a usable font";
+    return font;
+  }
+  font.advance = static_cast<double>(face->glyph->advance.x) / units;
+  font.ascent = face->ascender / units;
+  font.descent = -face->descender / units;
+  for (int code = 32; code < 256; ++code) {
+    const auto index = static_cast<std::size_t>(code);
+    const char32_t character = Cp437ToUnicode(static_cast<std::uint8_t>(code));
+    font.glyph[index] = FT_Get_Char_Index(face, character);
+    AppendGlyphUtf8(static_cast<std::uint8_t>(code), font.utf8[index]);
+    if (font.glyph[index] == 0 && font.problem.empty()) {
+      char hex[16];
+      std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(character));
+      font.problem = source + " has no glyph for " + hex;
+    }
+  }
+  font.face = cairo_ft_font_face_create_for_ft_face(face, 0);
+  // The face is Cairo's from here on: it is done with when Cairo's font is.
+  static const cairo_user_data_key_t kFaceKey{};
+  cairo_font_face_set_user_data(font.face, &kFaceKey, face,
+                                [](void* ftFace) { FT_Done_Face(static_cast<FT_Face>(ftFace)); });
+  return font;
+}
+
+const LabelFont& TheLabelFont() {
+  static const LabelFont font = LoadLabelFont();
+  return font;
+}
+
+bool StartsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+}  // namespace
+
+std::string LabelFontProblem() { return TheLabelFont().problem; }
+
+std::optional<PdfPrinterTarget> PdfPrinterTargetOf(std::string_view setting) {
+  if (StartsWith(setting, "pdf:")) return PdfPrinterTarget{PdfPrinterTarget::Kind::kFile, std::string(setting.substr(4))};
+  if (StartsWith(setting, "pdf|")) {
+    return PdfPrinterTarget{PdfPrinterTarget::Kind::kCommand, std::string(setting.substr(4))};
+  }
+  return std::nullopt;
+}
+
+// ------------------------------------------------------------ the document
+
+// One print run's PDF: the form's labels drawn through Cairo onto the pages
+// of the stock. Cairo writes each page out as it is shown, and the font
+// subset at the end, through WriteOut to the sink.
+class PdfLabelPrinter::Document : public LabelCanvas {
+ public:
+  Document(const LabelSetting& setting, std::int64_t firstSlot, PdfSink& sink, const LabelFont& font)
+      : stock_(*setting.stock),
+        outline_(setting.outline),
+        firstSlot_(firstSlot),
+        layout_(TextLayoutOf(stock_)),
+        sink_(sink),
+        font_(font),
+        form(layout_.columns, *this) {
+    fontSize_ = layout_.glyphScale * kCharacterPitch / font_.advance;
+    // The glyphs' full height, ascent to descent, centred on the line.
+    baseline_ = (layout_.linePitch + (font_.ascent - font_.descent) * fontSize_) / 2;
+  }
+
+  ~Document() override {
+    // An unfinished document is given up: nothing more reaches the sink.
+    discarding_ = true;
+    if (cr_ != nullptr) cairo_destroy(cr_);
+    if (surface_ != nullptr) cairo_surface_destroy(surface_);
+  }
+
+  Document(const Document&) = delete;
+  Document& operator=(const Document&) = delete;
+
+  bool StartLabel(std::int64_t label) override {
+    if (surface_ == nullptr && !Create()) return false;
+    const LabelPlace place = PlaceOfSlot(stock_, firstSlot_ + label);
+    if (place.page != page_) {
+      if (page_ >= 0) {
+        cairo_show_page(cr_);
+        if (!Good()) return false;
+      }
+      page_ = place.page;
+      if (outline_) DrawOutlines();
+    }
+    labelX_ = place.x;
+    labelY_ = place.y;
+    return Good();
+  }
+
+  bool PrintText(int line, int column, std::string_view bytes) override {
+    glyphs_.clear();
+    clusters_.clear();
+    text_.clear();
+    const double y = labelY_ + line * layout_.linePitch + baseline_;
+    double x = labelX_ + column * layout_.characterPitch;
+    for (const char byte : bytes) {
+      const auto code = static_cast<unsigned char>(byte);
+      const std::string& utf8 = font_.utf8[code];
+      glyphs_.push_back({font_.glyph[code], x, y});
+      clusters_.push_back({static_cast<int>(utf8.size()), 1});
+      text_ += utf8;
+      x += layout_.characterPitch;
+    }
+    cairo_show_text_glyphs(cr_, text_.data(), static_cast<int>(text_.size()), glyphs_.data(),
+                           static_cast<int>(glyphs_.size()), clusters_.data(), static_cast<int>(clusters_.size()),
+                           cairo_text_cluster_flags_t{});
+    return Good();
+  }
+
+  // Shows the last page and writes the rest of the document.
+  PrinterFailure Finish() {
+    if (surface_ == nullptr) return PrinterFailure::kNone;
+    cairo_surface_finish(surface_);
+    return Failure();
+  }
+
+  PrinterFailure Failure() const {
+    if (sinkFailure_ != PrinterFailure::kNone) return sinkFailure_;
+    if (surface_ != nullptr && cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) return PrinterFailure::kIoError;
+    if (cr_ != nullptr && cairo_status(cr_) != CAIRO_STATUS_SUCCESS) return PrinterFailure::kIoError;
+    return PrinterFailure::kNone;
+  }
+
+ private:
+  static cairo_status_t WriteOut(void* closure, const unsigned char* data, unsigned int length) {
+    auto& self = *static_cast<Document*>(closure);
+    if (self.discarding_ || self.sinkFailure_ != PrinterFailure::kNone) return CAIRO_STATUS_WRITE_ERROR;
+    self.sinkFailure_ = self.sink_.Write(data, length);
+    return self.sinkFailure_ == PrinterFailure::kNone ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+  }
+
+  bool Create() {
+    surface_ = cairo_pdf_surface_create_for_stream(&Document::WriteOut, this, stock_.pageWidth, stock_.pageHeight);
+    cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_TITLE, "Labels");
+    cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_CREATOR, "Korvan");
+    cr_ = cairo_create(surface_);
+    cairo_set_font_face(cr_, font_.face);
+    cairo_set_font_size(cr_, fontSize_);
+    // Outlines and advances exactly as the font draws them: every glyph is
+    // placed on its column, and nothing is fitted to a device's pixels.
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_set_font_options(cr_, options);
+    cairo_font_options_destroy(options);
+    cairo_set_source_rgb(cr_, 0, 0, 0);
+    return Good();
+  }
+
+  // The edge of every label of the page, just inside it.
+  void DrawOutlines() {
+    cairo_save(cr_);
+    cairo_set_source_rgb(cr_, kOutlineGrey, kOutlineGrey, kOutlineGrey);
+    cairo_set_line_width(cr_, kOutlineWidth);
+    const std::int64_t first = page_ * stock_.LabelsPerPage();
+    for (int n = 0; n < stock_.LabelsPerPage(); ++n) {
+      const LabelPlace place = PlaceOfSlot(stock_, first + n);
+      cairo_rectangle(cr_, place.x + kOutlineWidth / 2, place.y + kOutlineWidth / 2, stock_.labelWidth - kOutlineWidth,
+                      stock_.labelHeight - kOutlineWidth);
+    }
+    cairo_stroke(cr_);
+    cairo_restore(cr_);
+  }
+
+  bool Good() const { return Failure() == PrinterFailure::kNone; }
+
+  const LabelStock& stock_;
+  const bool outline_;
+  const std::int64_t firstSlot_;
+  const LabelTextLayout layout_;
+  PdfSink& sink_;
+  const LabelFont& font_;
+  double fontSize_ = 0;
+  double baseline_ = 0;  // from a line's top
+
+  cairo_surface_t* surface_ = nullptr;  // made at the first label
+  cairo_t* cr_ = nullptr;
+  std::int64_t page_ = -1;  // the page being drawn
+  double labelX_ = 0, labelY_ = 0;
+  PrinterFailure sinkFailure_ = PrinterFailure::kNone;
+  bool discarding_ = false;
+
+  std::vector<cairo_glyph_t> glyphs_;
+  std::vector<cairo_text_cluster_t> clusters_;
+  std::string text_;
+
+ public:
+  LabelForm form;  // last: it is made with this canvas's layout
+};
+
+// ------------------------------------------------------------- the printer
+
+PdfLabelPrinter::PdfLabelPrinter(LabelSetting setting, std::unique_ptr<PdfSink> sink)
+    : setting_(setting), sink_(std::move(sink)) {}
+
+PdfLabelPrinter::~PdfLabelPrinter() { AbandonRun(); }
+
+PrinterFailure PdfLabelPrinter::BeginRun() {
+  if (document_ != nullptr) {
+    if (const PrinterFailure failure = EndRun(); failure != PrinterFailure::kNone) return failure;
+  }
+  const LabelFont& font = TheLabelFont();
+  if (!font.problem.empty()) return PrinterFailure::kUnavailable;
+  if (const PrinterFailure failure = sink_->Begin(); failure != PrinterFailure::kNone) return failure;
+  const std::int64_t firstSlot = firstRun_ ? setting_.start - 1 : 0;
+  document_ = std::make_unique<Document>(setting_, firstSlot, *sink_, font);
+  return PrinterFailure::kNone;
+}
+
+PrinterFailure PdfLabelPrinter::Write(const char* data, std::size_t size, std::size_t& written) {
+  written = 0;
+  if (document_ == nullptr) return PrinterFailure::kUnavailable;
+  written = document_->form.Feed(data, size);
+  const PrinterFailure failure = document_->Failure();
+  if (written < size || failure != PrinterFailure::kNone) {
+    AbandonRun();
+    return failure != PrinterFailure::kNone ? failure : PrinterFailure::kIoError;
+  }
+  return PrinterFailure::kNone;
+}
+
+PrinterFailure PdfLabelPrinter::EndRun() {
+  if (document_ == nullptr) return PrinterFailure::kNone;
+  const std::int64_t labels = document_->form.LabelsUsed();
+  if (labels == 0) {
+    AbandonRun();
+    return PrinterFailure::kNone;
+  }
+  document_->form.Flush();
+  PrinterFailure failure = document_->Finish();
+  if (failure != PrinterFailure::kNone) {
+    AbandonRun();
+    return failure;
+  }
+  document_.reset();
+  failure = sink_->Commit();
+  if (failure != PrinterFailure::kNone) return failure;
+  firstRun_ = false;
+  labelsPrinted_ += labels;
+  return PrinterFailure::kNone;
+}
+
+void PdfLabelPrinter::AbandonRun() {
+  if (document_ == nullptr) return;
+  document_.reset();
+  sink_->Abandon();
+}
+
+}  // namespace korvan

@@ -1,0 +1,76 @@
+#pragma once
+// The PDF label printer: a virtual continuous-form text printer loaded with
+// the label stock of KORVAN_LABELS. It takes exactly the bytes a real
+// printer gets and makes one PDF document of each print run, the labels laid
+// onto the stock in order: on the roll one page a label, on a sheet left to
+// right and top to bottom, a new page when the sheet is full.
+//
+// The text is set in DejaVu Sans Mono (Debian fonts-dejavu-core), which has
+// a glyph for every code of code page 437, embedded as a subset; it can be
+// searched and copied. The document is written to its sink as the pages are
+// made, so memory does not grow with the run.
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/host_interfaces.h"
+#include "host/label_stock.h"
+#include "host/pdf_sink.h"
+
+namespace korvan {
+
+// The font file the printer sets its text in.
+inline constexpr const char* kLabelFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+
+// Empty when the font can be loaded and has every glyph the printer prints;
+// otherwise a one-line message that says what is missing.
+std::string LabelFontProblem();
+
+class PdfLabelPrinter {
+ public:
+  PdfLabelPrinter(LabelSetting setting, std::unique_ptr<PdfSink> sink);
+  // Abandons a run still open.
+  ~PdfLabelPrinter();
+  PdfLabelPrinter(const PdfLabelPrinter&) = delete;
+  PdfLabelPrinter& operator=(const PdfLabelPrinter&) = delete;
+
+  // Starts a print run: a new document. A run still open is ended first.
+  // Until a document has been made, a run begins on the label that start=
+  // names; after that on the first label of a fresh page.
+  PrinterFailure BeginRun();
+  // The run's next bytes, as the printer gets them. `written` counts the
+  // bytes taken before a failure. A failure abandons the run.
+  PrinterFailure Write(const char* data, std::size_t size, std::size_t& written);
+  // Ends the run: the document is finished and handed to the sink. A run
+  // that no byte reached makes no document. A failure abandons the run.
+  PrinterFailure EndRun();
+  // Gives the run up; its document leaves nothing behind.
+  void AbandonRun();
+
+  bool RunOpen() const { return document_ != nullptr; }
+  // Labels in the documents made so far.
+  std::int64_t LabelsPrinted() const { return labelsPrinted_; }
+
+ private:
+  class Document;
+
+  LabelSetting setting_;
+  std::unique_ptr<PdfSink> sink_;
+  std::unique_ptr<Document> document_;
+  bool firstRun_ = true;
+  std::int64_t labelsPrinted_ = 0;
+};
+
+// The two forms of KORVAN_LPT1 that name the PDF label printer:
+// "pdf:FILE" and "pdf|COMMAND".
+struct PdfPrinterTarget {
+  enum class Kind { kFile, kCommand };
+  Kind kind = Kind::kFile;
+  std::string target;  // the file's path, or the command for /bin/sh -c
+};
+std::optional<PdfPrinterTarget> PdfPrinterTargetOf(std::string_view setting);
+
+}  // namespace korvan

@@ -25,9 +25,20 @@ std::string Lower(std::string_view text) {
   return lower;
 }
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+// Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on a literal
+// put before a temporary string.
+std::string Quoted(std::string_view text) {
+  std::string quoted(1, '"');
+  quoted.append(text);
+  quoted += '"';
+  return quoted;
+}
 
-LabelSettingResult Refused(std::string message) { return {std::nullopt, "KORVAN_LABELS: " + std::move(message)}; }
+LabelSettingResult Refused(const std::string& message) {
+  std::string line = "KORVAN_LABELS: ";
+  line += message;
+  return {std::nullopt, line};
+}
 
 }  // namespace
 

@@ -6,9 +6,12 @@
 // right and top to bottom, a new page when the sheet is full.
 //
 // The text is set in DejaVu Sans Mono (Debian fonts-dejavu-core), which has
-// a glyph for every code of code page 437, embedded as a subset; it can be
-// searched and copied. The document is written to its sink as the pages are
-// made, so memory does not grow with the run.
+// a glyph for every code of code page 437, and can be searched and copied.
+// Only the glyphs used are embedded: Cairo writes the one font as a simple
+// subset for its Latin-1 glyphs and, when others are used (box drawing,
+// Greek), a CID subset for those. The document goes to its sink page by
+// page; what stays in memory to the end is the page list the PDF ends with,
+// some tens of bytes a page.
 
 #include <cstddef>
 #include <memory>

@@ -106,6 +106,10 @@ class FileSystem {
   virtual FileFailure Read(FileHandle handle, char* buffer, std::size_t size, std::size_t& got) = 0;
   // Writes the bytes; `written` tells how many the disk took before a failure.
   virtual FileFailure Write(FileHandle handle, const char* data, std::size_t size, std::size_t& written) = 0;
+  // Cuts a file open for writing back to its first `size` bytes (no more
+  // than it holds); later writes go on from there. After a write the disk
+  // took only part of, so that the file ends with the last whole line.
+  virtual FileFailure Truncate(FileHandle handle, std::uint64_t size) = 0;
   virtual FileFailure Close(FileHandle handle) = 0;
   virtual FileFailure List(const DosPath& directory, std::vector<DirectoryEntry>& entries) = 0;
   virtual FileFailure FreeSpace(const DosPath& directory, std::uint64_t& bytes) = 0;

@@ -24,7 +24,10 @@ void WaitForKeyAtEnd(Console& console) {
   console.host.clock.Sleep(250);
   // Keys typed while the report was written do not count as the answer.
   console.host.keys.DiscardTypeAhead();
-  console.host.keys.NextKey();
+  const KeyEvent answer = console.host.keys.NextKey();
+  // A request to end the program (a hang-up, SIGTERM) is no key: the end
+  // under way goes on with its status, as when it comes during the delay.
+  if (answer.kind == KeyEvent::Kind::kTerminate) throw ProgramEnd{false, 128 + answer.signal};
   screen.EndLine();
   console.Present();
 }

@@ -23,7 +23,8 @@ void WriteFatalReport(TextScreen& screen, const RunTimeError& error);
 
 // The key wait of the program's end, made only when keyboard and screen are
 // the console: a line end, the notice, a short delay, the type-ahead dropped,
-// one key (not shown), a line end.
+// one key (not shown), a line end. A request to end the program met during
+// the wait ends it at once: ProgramEnd with 128 + the signal.
 void WaitForKeyAtEnd(Console& console);
 
 }  // namespace korvan

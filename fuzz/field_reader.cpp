@@ -47,6 +47,7 @@ class PieceFileSystem : public FileSystem {
     written = 0;
     return FileFailure::kIoError;
   }
+  FileFailure Truncate(FileHandle, std::uint64_t) override { return FileFailure::kIoError; }
   FileFailure Close(FileHandle) override { return FileFailure::kNone; }
   FileFailure List(const DosPath&, std::vector<DirectoryEntry>&) override { return FileFailure::kNone; }
   FileFailure FreeSpace(const DosPath&, std::uint64_t& bytes) override {

@@ -1,6 +1,9 @@
 #include "host/key_decoder.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
 
 #include "host/cp437.h"
 #include "host/key_table.h"
@@ -166,7 +169,7 @@ Decision Structural(std::string_view w, bool closed) {
 
 }  // namespace
 
-KeyDecoder::KeyDecoder() {
+KeyDecoder::KeyDecoder(std::int64_t escDelayMs) : escDelayMs_(std::max<std::int64_t>(escDelayMs, 1)) {
   for (const LiteralSequence& sequence : BuiltInSequences()) AddSequence(std::string(sequence.bytes), sequence.key);
 }
 
@@ -208,10 +211,25 @@ std::optional<Key> KeyDecoder::Next(std::int64_t nowMs) {
 
 std::optional<std::int64_t> KeyDecoder::Deadline() const {
   if (!Pending()) return std::nullopt;
-  return times_[head_] + kEscDelayMs;
+  // Undecided at the head: a UTF-8 character still short of its bytes has
+  // no deadline; everything else is decided when its ESC delay is over.
+  if (HeadBeginsUtf8()) return std::nullopt;
+  return times_[head_] + escDelayMs_;
 }
 
 bool KeyDecoder::Pending() const { return head_ < bytes_.size(); }
+
+void KeyDecoder::Clear() {
+  bytes_.clear();
+  times_.clear();
+  head_ = 0;
+  ready_.clear();
+}
+
+bool KeyDecoder::HeadBeginsUtf8() const {
+  const auto lead = static_cast<unsigned char>(bytes_[head_]);
+  return Utf8Length(lead) != 0 && !firstBytes_.test(lead);
+}
 
 void KeyDecoder::Decode(std::int64_t nowMs) {
   while (head_ < bytes_.size()) {
@@ -223,9 +241,15 @@ void KeyDecoder::Decode(std::int64_t nowMs) {
 }
 
 KeyDecision KeyDecoder::DecideHead(std::int64_t nowMs) const {
+  if (HeadBeginsUtf8()) {
+    // Every held byte may still belong to it, however late it was read;
+    // what is held decides it, never the time.
+    const std::size_t held = std::min<std::size_t>(4, bytes_.size() - head_);
+    return Utf8(std::string_view(bytes_).substr(head_, held), false);
+  }
   // The window: the bytes from the head that were read within the delay of
   // the head's own byte.
-  const std::int64_t limit = times_[head_] + kEscDelayMs;
+  const std::int64_t limit = times_[head_] + escDelayMs_;
   // Times never decrease, so the window ends at the first byte read at or
   // after the limit.
   const auto from = times_.begin() + static_cast<std::ptrdiff_t>(head_);
@@ -256,6 +280,15 @@ KeyDecision KeyDecoder::MatchSequence(std::string_view window, bool closed) cons
   if (longerPossible && !closed) return Decision::Wait();
   if (best != nullptr) return Decision::Taken(best->bytes.size(), best->key);
   return Decision::NoMatch();
+}
+
+std::int64_t EscDelayFromSetting(const char* value) {
+  if (value == nullptr || *value == '\0') return KeyDecoder::kDefaultEscDelayMs;
+  errno = 0;
+  char* end = nullptr;
+  const long number = std::strtol(value, &end, 0);
+  if (errno != 0 || *end != '\0' || number < 0 || number > INT_MAX) return KeyDecoder::kDefaultEscDelayMs;
+  return number;
 }
 
 }  // namespace korvan

@@ -18,12 +18,14 @@
 // - ESC followed, within the ESC delay, by a printable character: Alt with
 //   it. ESC followed by nothing within the delay: Esc (27).
 //
-// Timing invariant: a byte belongs to a sequence begun by ESC (or to a UTF-8
-// character, or to a sequence added with AddSequence) only if it was read
-// less than kEscDelayMs after the sequence's first byte. A sequence still
-// unfinished when the delay has passed is decided as it stands: a lone ESC is
-// Esc, ESC O is Alt+O, any other unfinished escape sequence is swallowed as
-// KeyName::kUnnamed, and an unfinished UTF-8 character gives nothing.
+// Timing invariant: a byte belongs to a sequence begun by ESC (or to a
+// sequence added with AddSequence) only if it was read less than the ESC
+// delay after the sequence's first byte. A sequence still unfinished when
+// the delay has passed is decided as it stands: a lone ESC is Esc, ESC O is
+// Alt+O, and any other unfinished escape sequence is swallowed as
+// KeyName::kUnnamed. A started UTF-8 character has no delay: it waits for its
+// continuation bytes however late they come, and only a byte that cannot
+// continue it ends it (the started character then gives nothing).
 
 #include <bitset>
 #include <cstdint>
@@ -41,13 +43,21 @@ struct KeyDecision;  // what the held bytes make; key_decoder.cpp
 
 class KeyDecoder {
  public:
-  // A terminal writes all the bytes of one key at once, so they arrive in
-  // the same read or within a millisecond or two, also over ssh; no one types
-  // Esc and a second key 25 ms apart on purpose. Short enough that Esc,
-  // which clears a line, answers at once.
-  static constexpr std::int64_t kEscDelayMs = 25;
+  // The ESC delay when ESCDELAY sets none. A terminal writes all the bytes
+  // of one key at once, but a link can part them: ssh over a busy line, a
+  // serial console, a multiplexer under load deliver the rest of a key tens
+  // of milliseconds later. 100 ms leaves room for that and for the jitter of
+  // a usual network path (a few tens of ms), and is still shorter than the
+  // gap between a typed Esc and the next key typed after it, so that Esc
+  // followed by typing stays Esc and typing and Esc answers without a
+  // noticeable wait. (The ncurses default of 1000 ms is for the slow serial
+  // lines of old; ESCDELAY sets that where it is wanted.)
+  static constexpr std::int64_t kDefaultEscDelayMs = 100;
 
-  KeyDecoder();  // the built-in xterm-compatible table
+  // The built-in xterm-compatible table, with the given ESC delay.
+  explicit KeyDecoder(std::int64_t escDelayMs = kDefaultEscDelayMs);
+
+  std::int64_t EscDelayMs() const { return escDelayMs_; }
 
   // Adds a sequence from terminfo (e.g. tigetstr("kLFT5")) for this
   // terminal; it takes precedence over what the built-in table makes of the
@@ -68,6 +78,9 @@ class KeyDecoder {
 
   bool Pending() const;  // bytes held that are not yet decided
 
+  // Drops every byte held and every key decoded and not yet taken.
+  void Clear();
+
  private:
   struct Sequence {
     std::string bytes;
@@ -77,6 +90,9 @@ class KeyDecoder {
   // Decides every key the held bytes make by nowMs, into ready_.
   void Decode(std::int64_t nowMs);
   KeyDecision DecideHead(std::int64_t nowMs) const;
+  // Precondition: Pending(). The head byte begins a UTF-8 character (and no
+  // added sequence), which its bytes alone decide.
+  bool HeadBeginsUtf8() const;
   KeyDecision MatchSequence(std::string_view window, bool closed) const;
 
   std::vector<Sequence> sequences_;  // built-in and added, matched byte for byte
@@ -85,6 +101,14 @@ class KeyDecoder {
   std::vector<std::int64_t> times_;  // the time each byte of bytes_ was read
   std::size_t head_ = 0;
   std::deque<Key> ready_;
+  std::int64_t escDelayMs_;
 };
+
+// The ESC delay that the ESCDELAY setting `value` (nullptr when unset) asks
+// for, read as ncurses reads it: a whole number of milliseconds, 0 or more
+// (decimal, or 0x hex and 0 octal as strtol reads them, nothing after it).
+// Anything else gives the default. 0 still lets the bytes of one read form
+// one key.
+std::int64_t EscDelayFromSetting(const char* value);
 
 }  // namespace korvan

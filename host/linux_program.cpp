@@ -1,9 +1,12 @@
 #include "host/linux_program.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <new>
@@ -40,13 +43,16 @@ struct LinuxHost {
       : terminal_(terminal), clock([this] { Service(); }), printer(Lpt1SettingFromEnvironment()) {
     if (terminal.HasScreen()) presenter.emplace(terminal);
     if (keysFromTerminal) {
-      KeyDecoder decoder;
+      KeyDecoder decoder(EscDelayFromSetting(std::getenv("ESCDELAY")));
       AddTerminfoSequences(decoder);
       TerminalKeys::Waiter waiter{[this] { Service(); },
                                   [this] { return !presenter || presenter->Fits(); }};
       keys = std::make_unique<TerminalKeys>(terminal.Options().inFd, std::move(decoder), std::move(waiter));
     } else {
-      keys = std::make_unique<RedirectedKeys>(terminal.Options().inFd);
+      // The screen may still be a terminal: its size, stop and continue are
+      // served while keys come from elsewhere.
+      keys = std::make_unique<RedirectedKeys>(terminal.Options().inFd, [this] { Service(); },
+                                              [this] { return !presenter || presenter->Fits(); });
     }
   }
 
@@ -79,9 +85,26 @@ struct LinuxHost {
   Lpt1Printer printer;
 };
 
+// Descriptors 0 to 2 that the program was started without are opened on
+// /dev/null, before anything else opens one: otherwise the next descriptor
+// opened (the signal wake-up pipe, a label file) would be taken for standard
+// input or output. A closed input is then an input at its end.
+void OpenClosedStandardDescriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    // The lowest free descriptor: `fd` itself, as those below it are open.
+    if (opened >= 0 && opened != fd) {
+      dup2(opened, fd);
+      close(opened);
+    }
+  }
+}
+
 }  // namespace
 
 int RunOnLinux(const std::function<int(Host&)>& program) {
+  OpenClosedStandardDescriptors();
   std::setlocale(LC_ALL, "");
   const bool keysFromTerminal = isatty(STDIN_FILENO) == 1;
   const bool screenOnTerminal = isatty(STDOUT_FILENO) == 1;

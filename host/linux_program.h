@@ -9,7 +9,8 @@
 
 namespace korvan {
 
-// Returns the program's exit status. A terminal that cannot be set up gives
+// Returns the program's exit status. Standard descriptors found closed are
+// first opened on /dev/null (a closed input is an ended one). A terminal that cannot be set up gives
 // "Error during runtime initialization"; an allocation failure at start
 // "Out of memory". The terminal is restored however the program ends, an
 // uncaught exception included.

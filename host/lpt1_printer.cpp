@@ -75,6 +75,9 @@ PrinterFailure PrinterFailureOfStatus(int status) {
 PrinterFailure PrinterFailureOfWriteError(int error, std::optional<int> status) {
   switch (error) {
     case ENOSPC: return PrinterFailure::kPaperOut;  // lp and usblp say paper out so
+    // A printer file that can grow no further (the file-size limit, SIGXFSZ
+    // being ignored) has run out of room as a full disk has: paper out.
+    case EFBIG: return PrinterFailure::kPaperOut;
     case EAGAIN: return PrinterFailure::kNotReady;
     case EIO: return status ? PrinterFailureOfStatus(*status) : PrinterFailure::kIoError;
     case ENODEV:

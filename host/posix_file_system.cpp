@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -9,8 +10,10 @@
 #include <cerrno>
 #include <memory>
 
+#include "console/program_end.h"
 #include "host/cp437.h"
 #include "host/file_failures.h"
+#include "host/signals.h"
 
 namespace korvan {
 namespace {
@@ -98,12 +101,49 @@ std::string FindEntry(const std::string& directory, const Text& name) {
   return folded.empty() ? bytes : folded;
 }
 
-// ENOENT from an open says only that something on the path is missing.
-FileFailure MissingOrPathFailure(int error, const std::string& hostPath) {
-  if (error != ENOENT) return FileFailureFromErrno(error);
+// Opens without waiting: a FIFO with no writer, or no reader, would hold
+// the program in open() where no key and no signal reaches it.
+int OpenWithoutBlocking(const std::string& hostPath, int flags) {
+  int fd;
+  do {
+    fd = open(hostPath.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// A label file is a regular file. Anything else in its place (a directory,
+// a FIFO, a device such as /dev/zero, which would give bytes for ever) is
+// refused as DOS refuses a directory, and closed. A regular file is then
+// read and written as usual, waiting.
+FileFailure RegularFileOnly(int fd) {
+  struct stat status {};
+  if (fstat(fd, &status) != 0) {
+    const int error = errno;
+    close(fd);
+    return FileFailureFromErrno(error);
+  }
+  if (!S_ISREG(status.st_mode)) {
+    close(fd);
+    return FileFailure::kAccessDenied;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return FileFailure::kNone;
+}
+
+// Why an open failed. ENOENT says only that something on the path is
+// missing; a name that is there but cannot be opened at all (a FIFO with no
+// reader gives ENXIO, a socket ENXIO, a device without its driver ENODEV)
+// is no file: access refused.
+FileFailure OpenFailure(int error, const std::string& hostPath) {
+  struct stat status {};
+  if (error != ENOENT) {
+    if (stat(hostPath.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) {
+      return FileFailure::kAccessDenied;
+    }
+    return FileFailureFromErrno(error);
+  }
   const std::size_t slash = hostPath.rfind('/');
   const std::string parent = slash == 0 || slash == std::string::npos ? "/" : hostPath.substr(0, slash);
-  struct stat status {};
   if (stat(parent.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return FileFailure::kPathNotFound;
   return FileFailure::kNotFound;
 }
@@ -140,14 +180,9 @@ std::string PosixFileSystem::HostPath(const DosPath& path) const {
 
 FileFailure PosixFileSystem::OpenForReading(const DosPath& path, FileHandle& handle) {
   const std::string host = HostPath(path);
-  const int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return MissingOrPathFailure(errno, host);
-  struct stat status {};
-  if (fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
-    // A directory in the file's place is refused, as DOS refuses it.
-    close(fd);
-    return FileFailure::kAccessDenied;
-  }
+  const int fd = OpenWithoutBlocking(host, O_RDONLY);
+  if (fd < 0) return OpenFailure(errno, host);
+  if (const FileFailure failure = RegularFileOnly(fd); failure != FileFailure::kNone) return failure;
   handle = fd;
   return FileFailure::kNone;
 }
@@ -155,15 +190,41 @@ FileFailure PosixFileSystem::OpenForReading(const DosPath& path, FileHandle& han
 FileFailure PosixFileSystem::OpenForWriting(const DosPath& path, FileHandle& handle) {
   const std::string host = HostPath(path);
   // An existing file, whatever the case of its name, is emptied and written
-  // anew; a new one is created under the name given.
-  const int fd = open(host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
-  if (fd < 0) return MissingOrPathFailure(errno, host);
+  // anew; a new one is created under the name given. Not emptied by the
+  // opening itself: only once it is known to be a regular file that no
+  // other run of the program is writing.
+  const int fd = OpenWithoutBlocking(host, O_WRONLY | O_CREAT);
+  if (fd < 0) return OpenFailure(errno, host);
+  if (const FileFailure failure = RegularFileOnly(fd); failure != FileFailure::kNone) return failure;
+  // Held until the file is closed. Another run that holds it is still
+  // writing its own lines there: that run's file is left as it is. A file
+  // system that keeps no locks at all is written without one.
+  int locked;
+  do {
+    locked = flock(fd, LOCK_EX | LOCK_NB);
+  } while (locked != 0 && errno == EINTR);
+  if (locked != 0 && errno == EWOULDBLOCK) {
+    close(fd);
+    return FileFailure::kLocked;
+  }
+  int emptied;
+  do {
+    emptied = ftruncate(fd, 0);
+  } while (emptied != 0 && errno == EINTR);
+  if (emptied != 0) {
+    const int error = errno;
+    close(fd);
+    return FileFailureFromErrno(error);
+  }
   handle = fd;
   return FileFailure::kNone;
 }
 
 FileFailure PosixFileSystem::Read(FileHandle handle, char* buffer, std::size_t size, std::size_t& got) {
   got = 0;
+  // A file too large to be read in the time left: reading ends with the
+  // program, not after the last byte.
+  if (const int signal = TerminationSignal(); signal != 0) throw ProgramEnd{false, 128 + signal};
   for (;;) {
     const ssize_t n = read(handle, buffer, size);
     if (n >= 0) {
@@ -186,6 +247,16 @@ FileFailure PosixFileSystem::Write(FileHandle handle, const char* data, std::siz
     if (n == 0) return FileFailure::kNoSpace;
     written += static_cast<std::size_t>(n);
   }
+  return FileFailure::kNone;
+}
+
+FileFailure PosixFileSystem::Truncate(FileHandle handle, std::uint64_t size) {
+  for (;;) {
+    if (ftruncate(handle, static_cast<off_t>(size)) == 0) break;
+    if (errno != EINTR) return FileFailureFromErrno(errno);
+  }
+  // Later writes go on at the new end.
+  if (lseek(handle, static_cast<off_t>(size), SEEK_SET) < 0) return FileFailureFromErrno(errno);
   return FileFailure::kNone;
 }
 

@@ -1,7 +1,11 @@
 #pragma once
 // Drive C: on Linux: its root is the host's root, its current directory the
 // process's (or a host directory given in its place). Names found without
-// regard to case, new files created under the name given.
+// regard to case, new files created under the name given. Only regular
+// files are label files, opened without ever waiting; a file opened for
+// writing is locked (flock) for as long as it is open, so a second run of
+// the program cannot empty it. A read made after a request to end the
+// program ends it instead (ProgramEnd), so no file holds it up.
 
 #include <string>
 
@@ -23,6 +27,7 @@ class PosixFileSystem : public FileSystem {
   FileFailure OpenForWriting(const DosPath& path, FileHandle& handle) override;
   FileFailure Read(FileHandle handle, char* buffer, std::size_t size, std::size_t& got) override;
   FileFailure Write(FileHandle handle, const char* data, std::size_t size, std::size_t& written) override;
+  FileFailure Truncate(FileHandle handle, std::uint64_t size) override;
   FileFailure Close(FileHandle handle) override;
   FileFailure List(const DosPath& directory, std::vector<DirectoryEntry>& entries) override;
   FileFailure FreeSpace(const DosPath& directory, std::uint64_t& bytes) override;

@@ -243,7 +243,11 @@ void Presenter::ShowCursor() {
 }
 
 void Presenter::ShowNotice() {
-  erase();
+  // On a terminal cleared whole: what a shrunk window still shows is not
+  // what ncurses believes (tmux and libvterm move the lines of a window cut
+  // below the cursor up into its history), so blanking only the cells ncurses
+  // knows of would leave pieces of the picture beside the notice.
+  clear();
   mvaddnstr(0, 0, kSmallNotice, std::max(COLS, 1));
   leaveok(stdscr, TRUE);
   curs_set(0);

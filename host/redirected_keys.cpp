@@ -25,7 +25,8 @@ bool Readable(int fd) {
 
 }  // namespace
 
-RedirectedKeys::RedirectedKeys(int fd, std::function<void()> service) : fd_(fd), service_(std::move(service)) {}
+RedirectedKeys::RedirectedKeys(int fd, std::function<void()> service, std::function<bool()> acceptsKeys)
+    : fd_(fd), service_(std::move(service)), acceptsKeys_(std::move(acceptsKeys)) {}
 
 std::optional<KeyEvent> RedirectedKeys::SignalEvent() {
   if (const int signal = TerminationSignal()) return KeyEvent{KeyEvent::Kind::kTerminate, {}, signal};
@@ -36,6 +37,10 @@ std::optional<KeyEvent> RedirectedKeys::SignalEvent() {
 KeyEvent RedirectedKeys::NextKey() {
   for (;;) {
     if (const auto event = SignalEvent()) return *event;
+    if (!Accepts() && SignalWakeDescriptor() >= 0) {
+      WaitForSignal();
+      continue;
+    }
     if (peeked_) {
       const Key key = *peeked_;
       peeked_.reset();
@@ -48,7 +53,9 @@ KeyEvent RedirectedKeys::NextKey() {
 }
 
 bool RedirectedKeys::KeyWaiting() {
-  if (peeked_ || TerminationSignal() != 0) return true;
+  if (TerminationSignal() != 0) return true;
+  if (!Accepts() && SignalWakeDescriptor() >= 0) return false;
+  if (peeked_) return true;
   for (;;) {
     peeked_ = TakeBuffered();
     if (peeked_ || atEnd_) return true;
@@ -127,6 +134,12 @@ RedirectedKeys::Fill RedirectedKeys::Read(std::size_t most) {
   // The end, or an input that can no longer be read: no key will come.
   atEnd_ = true;
   return Fill::kEnd;
+}
+
+void RedirectedKeys::WaitForSignal() {
+  pollfd wake{SignalWakeDescriptor(), POLLIN, 0};
+  if (poll(&wake, 1, -1) > 0) DrainSignalWake();
+  if (service_) service_();
 }
 
 bool RedirectedKeys::Wait() {

@@ -23,7 +23,10 @@ class RedirectedKeys : public KeySource {
   // Reads `fd`, which stays open and is not closed here. `service` is run
   // after each wake-up of a wait, for the signals that concern a screen on a
   // terminal (size, stop, continue) while the keys come from elsewhere.
-  explicit RedirectedKeys(int fd, std::function<void()> service = {});
+  // While `acceptsKeys` says false (the terminal is too small for the
+  // picture) no key is taken: the read waits for the signals alone, as the
+  // keyboard's does.
+  explicit RedirectedKeys(int fd, std::function<void()> service = {}, std::function<bool()> acceptsKeys = {});
 
   KeyEvent NextKey() override;
   // True when a key is buffered or can be read without waiting, and at the
@@ -44,9 +47,13 @@ class RedirectedKeys : public KeySource {
   // input is.
   bool Wait();
   std::optional<KeyEvent> SignalEvent();
+  bool Accepts() const { return !acceptsKeys_ || acceptsKeys_(); }
+  // Waits for a signal only, then services it.
+  void WaitForSignal();
 
   int fd_;
   std::function<void()> service_;
+  std::function<bool()> acceptsKeys_;
   std::string buffer_;       // read and not yet taken, from pos_
   std::size_t pos_ = 0;
   bool atEnd_ = false;       // the input has ended; no more bytes will come

@@ -4,7 +4,10 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <vector>
 
 namespace korvan {
 namespace {
@@ -16,15 +19,41 @@ volatile sig_atomic_t resized = 0;
 volatile sig_atomic_t stopRequested = 0;
 volatile sig_atomic_t continued = 0;
 
+// The signals whose default action is to dump core, as a crash sends them.
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP};
+
+// Every disposition changed, with the one it replaced, so that the end puts
+// back exactly what was found (a sanitizer's own crash handlers among them).
+struct Saved {
+  int signal;
+  struct sigaction previous;
+};
+std::vector<Saved> saved;
+// The crash signals' previous actions, for the handler to take after the
+// terminal is back; indexed by signal number, filled before any handler is on.
+struct sigaction crashPrevious[NSIG];
+
+// What the crash handler writes and sets, prepared by ArmCrashRestore.
+// Invariant: while crashArmed is 1 the fields below are complete.
+volatile sig_atomic_t crashArmed = 0;
+char crashReset[1024];
+std::size_t crashResetLength = 0;
+int crashOutFd = -1;
+int crashModesFd = -1;
+struct termios crashModes {};
+
 void Wake() {
   if (wakePipe[1] >= 0) {
+    const int saveErrno = errno;
     const char byte = 1;
     [[maybe_unused]] ssize_t ignored = write(wakePipe[1], &byte, 1);
+    errno = saveErrno;
   }
 }
 
 void OnTerminate(int signal) {
-  terminationSignal = signal;
+  // The first request names the end; a second one changes nothing.
+  if (terminationSignal == 0) terminationSignal = signal;
   Wake();
 }
 
@@ -48,10 +77,41 @@ void OnContinue(int) {
   Wake();
 }
 
+// Only async-signal-safe calls: write, tcsetattr, sigaction, raise.
+void OnCrash(int signal) {
+  if (crashArmed != 0) {
+    crashArmed = 0;  // once, should restoring crash in turn
+    std::size_t done = 0;
+    while (crashOutFd >= 0 && done < crashResetLength) {
+      const ssize_t wrote = write(crashOutFd, crashReset + done, crashResetLength - done);
+      if (wrote < 0 && errno == EINTR) continue;
+      if (wrote <= 0) break;
+      done += static_cast<std::size_t>(wrote);
+    }
+    if (crashModesFd >= 0) tcsetattr(crashModesFd, TCSANOW, &crashModes);
+  }
+  // The action the signal had before: the default one (a core dump) unless
+  // a sanitizer put its report there. A fault raised by an instruction comes
+  // again when the handler returns; one sent from outside is sent again here
+  // and, blocked while the handler runs, arrives as it returns.
+  struct sigaction previous = crashPrevious[signal];
+  if (previous.sa_handler == SIG_IGN) previous.sa_handler = SIG_DFL;
+  sigaction(signal, &previous, nullptr);
+  raise(signal);
+}
+
 bool TakeFlag(volatile sig_atomic_t& flag) {
   if (flag == 0) return false;
   flag = 0;
   return true;
+}
+
+void Set(int signal, const struct sigaction& action) {
+  struct sigaction previous {};
+  if (sigaction(signal, &action, &previous) != 0) return;
+  if (std::none_of(saved.begin(), saved.end(), [signal](const Saved& s) { return s.signal == signal; })) {
+    saved.push_back({signal, previous});
+  }
 }
 
 void Handle(int signal, void (*handler)(int)) {
@@ -59,7 +119,14 @@ void Handle(int signal, void (*handler)(int)) {
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no SA_RESTART: a blocked read returns with EINTR
-  sigaction(signal, &action, nullptr);
+  Set(signal, action);
+}
+
+void Ignore(int signal) {
+  struct sigaction action {};
+  action.sa_handler = SIG_IGN;
+  sigemptyset(&action.sa_mask);
+  Set(signal, action);
 }
 
 }  // namespace
@@ -71,17 +138,27 @@ void InstallSignalHandlers() {
       fcntl(fd, F_SETFD, FD_CLOEXEC);
     }
   }
-  Handle(SIGTERM, OnTerminate);
-  Handle(SIGHUP, OnTerminate);
+  for (int signal : kCrashSignals) {
+    sigaction(signal, nullptr, &crashPrevious[signal]);
+    Handle(signal, OnCrash);
+  }
+  for (int signal : {SIGHUP, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,
+                     SIGPWR, SIGSTKFLT}) {
+    Handle(signal, OnTerminate);
+  }
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) Handle(signal, OnTerminate);
   Handle(SIGINT, OnInterrupt);
   Handle(SIGWINCH, OnResize);
   Handle(SIGTSTP, OnStop);
   Handle(SIGCONT, OnContinue);
-  signal(SIGPIPE, SIG_IGN);
+  Ignore(SIGPIPE);
+  Ignore(SIGXFSZ);
 }
 
 void RestoreSignalHandlers() {
-  for (int s : {SIGTERM, SIGHUP, SIGINT, SIGPIPE, SIGWINCH, SIGTSTP, SIGCONT}) signal(s, SIG_DFL);
+  DisarmCrashRestore();
+  for (auto it = saved.rbegin(); it != saved.rend(); ++it) sigaction(it->signal, &it->previous, nullptr);
+  saved.clear();
 }
 
 int SignalWakeDescriptor() { return wakePipe[0]; }
@@ -115,7 +192,22 @@ void StopNow() {
   sigaddset(&unblock, SIGTSTP);
   sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
   raise(SIGTSTP);
-  Handle(SIGTSTP, OnStop);
+  struct sigaction action {};
+  action.sa_handler = OnStop;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGTSTP, &action, nullptr);
 }
+
+void ArmCrashRestore(int outFd, std::string_view reset, int modesFd, const struct termios& modes) {
+  crashArmed = 0;
+  crashResetLength = std::min(reset.size(), sizeof crashReset);
+  std::copy_n(reset.data(), crashResetLength, crashReset);
+  crashOutFd = outFd;
+  crashModesFd = modesFd;
+  crashModes = modes;
+  crashArmed = 1;
+}
+
+void DisarmCrashRestore() { crashArmed = 0; }
 
 }  // namespace korvan

@@ -1,15 +1,31 @@
 #pragma once
 // Signals as the program sees them. Handlers only record what arrived and
-// write a byte to a wake-up pipe, so a key read blocked in poll() returns.
+// write a byte to a wake-up pipe, so a key read blocked in poll() returns;
+// the one exception is a crash, whose handler gives the terminal back itself
+// because the program cannot go on to do it.
+
+#include <termios.h>
+
+#include <string_view>
 
 namespace korvan {
 
-// Installs the handlers: SIGTERM and SIGHUP end the program in order, SIGINT
-// from outside counts as Ctrl+Break, SIGPIPE is ignored (a printer command
-// that exits early is a printer failure, not the program's end), SIGWINCH,
-// SIGTSTP and SIGCONT are recorded for the terminal to act on between reads.
+// Installs the handlers:
+// - SIGINT from outside counts as Ctrl+Break;
+// - SIGHUP, SIGTERM and every other signal whose default action ends the
+//   process (SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+//   SIGIO, SIGPWR, SIGSTKFLT, the real-time signals) ask the program to end
+//   in order, with 128 + the signal as its status;
+// - SIGPIPE and SIGXFSZ are ignored: a printer command that exits early is a
+//   printer failure, and a write past the file-size limit fails with EFBIG,
+//   a full disk, instead of killing the program with the terminal raw;
+// - SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS and SIGTRAP give the
+//   terminal back (ArmCrashRestore) and then take the action they had before,
+//   the default one with its core dump (or a sanitizer's report);
+// - SIGWINCH, SIGTSTP and SIGCONT are recorded for the terminal to act on
+//   between reads.
 void InstallSignalHandlers();
-// Puts the default dispositions back.
+// Puts back the dispositions found at installation.
 void RestoreSignalHandlers();
 
 // The read end of the wake-up pipe; readable once any handled signal arrived.
@@ -17,7 +33,7 @@ int SignalWakeDescriptor();
 // Empties the wake-up pipe.
 void DrainSignalWake();
 
-// SIGTERM or SIGHUP received so far, else 0.
+// The first signal that asked the program to end, else 0.
 int TerminationSignal();
 // True once for each SIGINT received.
 bool TakeBreakRequest();
@@ -31,5 +47,15 @@ bool TakeStopRequest();
 bool TakeContinued();
 // Stops the process as SIGTSTP by default would; returns once continued.
 void StopNow();
+
+// What a crash handler does to give the terminal back, prepared while the
+// program runs normally, since a handler may neither allocate nor call
+// ncurses: `reset` (the terminal's own strings that leave the alternate
+// screen, show the cursor, ...; cut to 1 KiB) is written to `outFd`, and
+// `modes` put back on `modesFd` with tcsetattr. A negative descriptor skips
+// its step. Replaces what was armed before.
+void ArmCrashRestore(int outFd, std::string_view reset, int modesFd, const struct termios& modes);
+// The terminal is given back by the ordinary way: a crash leaves it alone.
+void DisarmCrashRestore();
 
 }  // namespace korvan

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/signals.h"
+
 namespace korvan {
 namespace {
 
@@ -16,6 +18,23 @@ std::string Capability(const char* name) {
   const char* value = tigetstr(name);
   if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
   return value;
+}
+
+// A terminfo string without its padding marks ($<5>, $<2/>): written by
+// hand rather than through tputs, their text would show on the screen.
+std::string WithoutPadding(const std::string& sequence) {
+  std::string out;
+  for (std::size_t i = 0; i < sequence.size(); ++i) {
+    if (sequence.compare(i, 2, "$<") == 0) {
+      const std::size_t end = sequence.find('>', i);
+      if (end != std::string::npos) {
+        i = end;
+        continue;
+      }
+    }
+    out += sequence[i];
+  }
+  return out;
 }
 
 // Written straight to the terminal: ncurses' putp goes to the process's
@@ -48,6 +67,8 @@ bool Terminal::Start(const TerminalOptions& options) {
     keyboardSaved_ = true;
   }
   if (options.screen) {
+    // ncurses puts the output side in its own modes; a crash gives these back.
+    outModesSaved_ = isatty(options.outFd) == 1 && tcgetattr(options.outFd, &outModes_) == 0;
     const int outCopy = dup(options.outFd);
     const int inCopy = dup(options.inFd);
     if (outCopy < 0 || inCopy < 0) {
@@ -92,6 +113,11 @@ bool Terminal::Start(const TerminalOptions& options) {
     if (!setShape_.empty() && resetShape_.empty()) resetShape_ = "\x1b[0 q";
     keypadOn_ = Capability("smkx");
     keypadOff_ = Capability("rmkx");
+    // What endwin would send, for a crash that leaves no time for ncurses:
+    // plain colours, the cursor shown in its own shape, the keypad back in
+    // its normal mode, the alternate screen left.
+    crashReset_ = WithoutPadding(Capability("sgr0") + Capability("cnorm") + resetShape_ + keypadOff_ +
+                                 Capability("rmcup"));
     // ncurses would break off an update whenever input is waiting; keys
     // typed ahead (or a pipe full of them) must not hold the picture back.
     typeahead(-1);
@@ -147,6 +173,11 @@ void Terminal::Take() {
     if (screen_ != nullptr) def_prog_mode();
     modes_.Push([this] { tcsetattr(options_.inFd, TCSANOW, &savedModes_); });
   }
+  ArmCrashRestore(screen_ != nullptr ? options_.outFd : -1, crashReset_,
+                  keyboardSaved_ ? options_.inFd : outModesSaved_ ? options_.outFd : -1,
+                  keyboardSaved_ ? savedModes_ : outModes_);
+  // Run first: from here on the ordinary steps give the terminal back.
+  modes_.Push([] { DisarmCrashRestore(); });
 }
 
 void Terminal::Restore() {

@@ -78,6 +78,10 @@ class Terminal {
   FILE* in_ = nullptr;
   bool keyboardSaved_ = false;
   struct termios savedModes_ {};
+  // The output side's modes before ncurses took it (screen on a terminal).
+  bool outModesSaved_ = false;
+  struct termios outModes_ {};
+  std::string crashReset_;  // given back by a crash handler; see ArmCrashRestore
   std::string setShape_;    // Ss
   std::string resetShape_;  // Se
   std::string keypadOn_;    // smkx

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <limits>
 
 #include "host/key_table.h"
 #include "host/signals.h"
@@ -90,15 +89,15 @@ bool TerminalKeys::KeyWaiting() {
 void TerminalKeys::DiscardTypeAhead() {
   tcflush(fd_, TCIFLUSH);
   struct pollfd input = {fd_, POLLIN, 0};
-  while (!hungUp_ && poll(&input, 1, 0) > 0) {
+  // A terminal that never stops sending (input fed without end) must not
+  // keep the discard going past a request to end.
+  while (!hungUp_ && TerminationSignal() == 0 && poll(&input, 1, 0) > 0) {
     char buffer[4096];
     const ssize_t got = read(fd_, buffer, sizeof buffer);
     if (got <= 0) break;
   }
   // Whatever the decoder still holds is dropped with the rest.
-  const std::int64_t later = std::numeric_limits<std::int64_t>::max() / 2;
-  while (decoder_.Next(later)) {
-  }
+  decoder_.Clear();
   keys_.clear();
 }
 

@@ -57,6 +57,7 @@ void FileChannel::Open(const Text& typedName, const Text& extension, Mode mode) 
   position_ = 0;
   filled_ = 0;
   endOfFile_ = false;
+  wholeLineBytes_ = 0;
   if (!writing && buffer_.size() < kReadBufferSize) buffer_.resize(kReadBufferSize);
 }
 
@@ -80,10 +81,15 @@ void FileChannel::WriteQuotedLine(const LabelLine& line) {
   buffer_.push_back('\n');
   std::size_t written = 0;
   FileFailure failure = files_.Write(handle_, buffer_.data(), buffer_.size(), written);
-  if (failure == FileFailure::kNone && written == buffer_.size()) return;
-  // The disk took fewer bytes: the file keeps what reached it, and the slot
-  // is closed at once.
+  if (failure == FileFailure::kNone && written == buffer_.size()) {
+    wholeLineBytes_ += written;
+    return;
+  }
+  // The disk took fewer bytes: the slot is closed at once. The part of the
+  // line that reached the disk is cut off first, so the file ends with its
+  // last whole line: a half line would later be printed as an address.
   if (failure == FileFailure::kNone) failure = FileFailure::kNoSpace;
+  if (written > 0) files_.Truncate(handle_, wholeLineBytes_);
   files_.Close(handle_);
   MarkClosed();
   Raise(FileErrorNumber(failure, FileOperation::kWrite));

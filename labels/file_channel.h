@@ -2,6 +2,7 @@
 // The single file slot through which every label file is written and read.
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "console/host_interfaces.h"
@@ -33,7 +34,8 @@ class FileChannel {
   // Raises 64, 68, 55, 76, 75, 70, 53.
   void OpenForReading(const Text& typedName, const Text& extension);
   // Appends the quoted line and CR LF. Raises 61 when the disk takes fewer
-  // bytes, closing the slot at once.
+  // bytes, closing the slot at once; the file is first cut back to the end
+  // of the last line written whole, so it never ends in part of a line.
   void WriteQuotedLine(const LabelLine& line);
   // The next field by the reading rule. Raises 62 at the end of the data.
   LabelLine ReadField();
@@ -78,6 +80,7 @@ class FileChannel {
   std::size_t position_ = 0;  // reading: next byte of buffer_
   std::size_t filled_ = 0;    // reading: bytes of buffer_ read from the host
   bool endOfFile_ = false;    // reading: the host has no further byte
+  std::uint64_t wholeLineBytes_ = 0;  // writing: bytes of the lines the host took whole
 };
 
 }  // namespace korvan

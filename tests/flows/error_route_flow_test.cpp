@@ -107,9 +107,11 @@ TEST_F(ErrorRouteFlow, ASaveErrorWithTheBackToMenuRouteClearsTheMenuInWhiteOnBlu
 
 TEST_F(ErrorRouteFlow, AFullDiskWhileAListIsTypedReturnsToACompleteMenu) {
   PutFile("HOME.LP1", kHome);
-  std::filesystem::create_symlink("/dev/full", directory.path() / "FULL.LPI");
-  keys.Type("4\rnosuch\r");
+  // A full disk: no room left below the file-size limit.
+  FileSizeLimit limit;
+  keys.Type("4\rnosuch\r").Then([&] { limit.Lower(0); });
   keys.Type("2\rfull\rline one\r").Then([&] {
+    limit.Lift();
     ExpectMenuShown();
     EXPECT_EQ(ShownRow(1, 33, 20), " Korvan Program v1.8");
     EXPECT_EQ(Shown().RegionTop(), 1);

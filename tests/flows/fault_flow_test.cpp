@@ -29,7 +29,7 @@ class FakeFault : public RouteFaultTest, public ::testing::WithParamInterface<Er
 
 // ---- A full disk while a mailing list is typed ------------------------------
 
-TEST_P(FakeFault, AWriteTheDiskTakesOnlyPartOfKeepsEveryLineBeforeItAndClosesTheSlot) {
+TEST_P(FakeFault, AWriteTheDiskTakesOnlyPartOfKeepsEveryWholeLineBeforeItAndClosesTheSlot) {
   InstallRoute();
   std::string typed;
   std::string kept;
@@ -43,7 +43,9 @@ TEST_P(FakeFault, AWriteTheDiskTakesOnlyPartOfKeepsEveryLineBeforeItAndClosesThe
   MeetFault("2\rshort\r" + typed, kDiskFull);
   RunAndCheck(faulty);
   EXPECT_TRUE(faulty.Struck());
-  EXPECT_EQ(FileBytes("SHORT.LPI"), kept + "\"li");
+  // The three bytes of the eighth line are cut off again: a half line
+  // would be printed later as if it were a whole one.
+  EXPECT_EQ(FileBytes("SHORT.LPI"), kept);
   EXPECT_EQ(faulty.OpenFiles(), 0u);
 }
 
@@ -119,7 +121,8 @@ const SaveFault kSaveFaults[] = {
     {"IoErrorAtFirstLine", FileCall::kWrite, 1, FileFailure::kIoError, 0, kDeviceIoError, 0, 0},
     {"WrongMediumAtSecondLine", FileCall::kWrite, 2, FileFailure::kWrongMedium, 0, kDiskMediaError, 1, 0},
     {"NothingTakenAtThirdLine", FileCall::kWrite, 3, FileFailure::kNone, 0, kDiskFull, 2, 0},
-    {"NoSpaceInsideFifthLine", FileCall::kWrite, 5, FileFailure::kNoSpace, 4, kDiskFull, 4, 4},
+    {"NoSpaceInsideFifthLine", FileCall::kWrite, 5, FileFailure::kNoSpace, 4, kDiskFull, 4, 0},
+    {"ShortWriteInsideSecondLine", FileCall::kWrite, 2, FileFailure::kNone, 7, kDiskFull, 1, 0},
     {"NoSpaceAtClosing", FileCall::kClose, 1, FileFailure::kNoSpace, 0, kDiskFull, 5, 0},
     {"IoErrorAtClosing", FileCall::kClose, 1, FileFailure::kIoError, 0, kDeviceIoError, 5, 0},
 };

@@ -63,6 +63,10 @@ constexpr Key Char(int code) { return Key::Character(static_cast<std::uint8_t>(c
 constexpr Key F(int n, KeyModifier m = KeyModifier::kNone) { return Key::Function(n, m); }
 constexpr Key AltLetter(char c) { return Key{KeyName::kAltLetter, static_cast<std::uint8_t>(c), KeyModifier::kNone}; }
 constexpr Key AltDigit(char c) { return Key{KeyName::kAltDigit, static_cast<std::uint8_t>(c), KeyModifier::kNone}; }
+// The ESC delay of the timed cases: short, so that their times read
+// plainly; the default and ESCDELAY are tested on their own below.
+constexpr std::int64_t kDelay = 25;
+
 constexpr KeyModifier kShift = KeyModifier::kShift, kCtrl = KeyModifier::kCtrl, kAlt = KeyModifier::kAlt;
 
 // ---------------------------------------------------------------------------
@@ -78,10 +82,10 @@ void PrintTo(const BytesCase& c, std::ostream* os) { *os << Shown(c.bytes); }
 class WholeReadTest : public ::testing::TestWithParam<BytesCase> {};
 
 TEST_P(WholeReadTest, GivesTheKeys) {
-  KeyDecoder decoder;
+  KeyDecoder decoder(kDelay);
   decoder.Feed(GetParam().bytes, 1000);
   std::vector<Key> keys = DrainAt(decoder, 1000);
-  for (const Key& key : DrainAt(decoder, 1000 + KeyDecoder::kEscDelayMs)) keys.push_back(key);
+  for (const Key& key : DrainAt(decoder, 1000 + decoder.EscDelayMs())) keys.push_back(key);
   EXPECT_EQ(keys, GetParam().keys);
   EXPECT_FALSE(decoder.Pending());
 }
@@ -195,7 +199,7 @@ void PrintTo(const TimedCase& c, std::ostream* os) {
 class TimedReadTest : public ::testing::TestWithParam<TimedCase> {};
 
 TEST_P(TimedReadTest, GivesTheKeys) {
-  KeyDecoder decoder;
+  KeyDecoder decoder(kDelay);
   std::vector<Key> keys;
   for (const auto& [time, bytes] : GetParam().reads) {
     decoder.Feed(bytes, time);
@@ -225,13 +229,17 @@ INSTANTIATE_TEST_SUITE_P(SplitCharacters, TimedReadTest, ::testing::Values(
     TimedCase{"UTF-8 in two reads", {{0, "\xc3"}, {2, "\xa9"}}, 2, {Char(130)}},
     TimedCase{"UTF-8 in three reads", {{0, "\xe2"}, {1, "\x96"}, {2, "\x91"}}, 2, {Char(176)}},
     TimedCase{"UTF-8 cut off", {{0, "\xc3"}, {40, "a"}}, 40, {Char('a')}},
+    // A slow link parts a character: it is late, never lost.
+    TimedCase{"UTF-8 parted by a slow link", {{0, "c\xc3"}, {30, "\xa9" "d"}}, 30, {Char('c'), Char(130), Char('d')}},
+    TimedCase{"UTF-8 parted for a minute", {{0, "\xe2\x96"}, {60'000, "\x91"}}, 60'000, {Char(176)}},
+    TimedCase{"UTF-8 cut off by a late Esc", {{0, "\xc3"}, {500, "\x1b"}}, 1000, {Char(27)}},
     TimedCase{"literal sequence in two reads", {{0, std::string("\xff\0", 2)}, {1, std::string(1, '\0')}}, 1,
               {Named(KeyName::kBreak)}}));
 
 // ---------------------------------------------------------------------------
 
 TEST(KeyDecoderTest, LoneEscWaitsForTheDelayFromItsArrival) {
-  KeyDecoder decoder;
+  KeyDecoder decoder(kDelay);
   decoder.Feed("\x1b", 100);
   EXPECT_TRUE(decoder.Pending());
   EXPECT_EQ(decoder.Deadline(), 125);
@@ -243,18 +251,18 @@ TEST(KeyDecoderTest, LoneEscWaitsForTheDelayFromItsArrival) {
 
 TEST(KeyDecoderTest, ArrivalTimesDecideNotWhenTheKeyIsAskedFor) {
   // The program was busy: it asks long after the bytes were read.
-  KeyDecoder together;
+  KeyDecoder together(kDelay);
   together.Feed("\x1bx", 0);
   EXPECT_EQ(DrainAt(together, 5000), (std::vector<Key>{AltLetter('X')}));
 
-  KeyDecoder apart;
+  KeyDecoder apart(kDelay);
   apart.Feed("\x1b", 0);
   apart.Feed("x", 100);
   EXPECT_EQ(DrainAt(apart, 5000), (std::vector<Key>{Char(27), Char('x')}));
 }
 
 TEST(KeyDecoderTest, CompleteKeysDoNotWait) {
-  KeyDecoder decoder;
+  KeyDecoder decoder(kDelay);
   decoder.Feed("a\x1b[A", 0);
   EXPECT_FALSE(decoder.Pending());
   EXPECT_EQ(decoder.Deadline(), std::nullopt);
@@ -262,7 +270,7 @@ TEST(KeyDecoderTest, CompleteKeysDoNotWait) {
 }
 
 TEST(KeyDecoderTest, DeadlineIsThatOfTheUndecidedBytes) {
-  KeyDecoder decoder;
+  KeyDecoder decoder(kDelay);
   decoder.Feed("q\x1b[1", 40);
   EXPECT_TRUE(decoder.Pending());
   EXPECT_EQ(decoder.Deadline(), 65);
@@ -273,7 +281,7 @@ TEST(KeyDecoderTest, DeadlineIsThatOfTheUndecidedBytes) {
 }
 
 TEST(KeyDecoderTest, AddedSequencesComeFirst) {
-  KeyDecoder decoder;
+  KeyDecoder decoder(kDelay);
   decoder.Feed("\x1bOd", 0);  // rxvt's Ctrl+Left, unknown to the built-in table
   EXPECT_EQ(decoder.Next(0), Named(KeyName::kUnnamed));
 
@@ -284,7 +292,7 @@ TEST(KeyDecoderTest, AddedSequencesComeFirst) {
 }
 
 TEST(KeyDecoderTest, AddedSequenceWaitsWhileALongerOneCanStillComplete) {
-  KeyDecoder decoder;
+  KeyDecoder decoder(kDelay);
   decoder.AddSequence("\x1b[2~", Named(KeyName::kInsert));
   decoder.AddSequence("\x1b[2~9", F(9));
   decoder.Feed("\x1b[2~", 0);
@@ -295,11 +303,71 @@ TEST(KeyDecoderTest, AddedSequenceWaitsWhileALongerOneCanStillComplete) {
   EXPECT_EQ(decoder.Next(125), Named(KeyName::kInsert));
 }
 
+TEST(KeyDecoderTest, AStartedUtf8CharacterSetsNoDeadline) {
+  KeyDecoder decoder(kDelay);
+  decoder.Feed("\xc3", 0);
+  EXPECT_TRUE(decoder.Pending());
+  EXPECT_EQ(decoder.Deadline(), std::nullopt) << "the key read would wake for nothing";
+  EXPECT_EQ(decoder.Next(1'000'000), std::nullopt);
+  decoder.Feed("\xa9", 1'000'001);
+  EXPECT_EQ(decoder.Next(1'000'001), Char(130));
+}
+
+TEST(KeyDecoderTest, ClearDropsWhatIsHeld) {
+  KeyDecoder decoder(kDelay);
+  decoder.Feed("ab\xc3", 0);
+  decoder.Clear();
+  EXPECT_FALSE(decoder.Pending());
+  decoder.Feed("\xa9" "z", 1);
+  EXPECT_EQ(DrainAt(decoder, 1), (std::vector<Key>{Char('z')})) << "a continuation byte alone gives nothing";
+}
+
+// The default delay keeps a key whose bytes a busy link parted by 30 ms, and
+// still tells a typed Esc from the key typed after it.
+TEST(KeyDecoderTest, DefaultDelaySurvivesALinkThatPartsAKey) {
+  KeyDecoder decoder;
+  EXPECT_EQ(decoder.EscDelayMs(), 100);
+  decoder.Feed("\x1b[1;", 0);
+  decoder.Feed("5D", 30);
+  EXPECT_EQ(DrainAt(decoder, 30), (std::vector<Key>{Named(KeyName::kCtrlLeft)}));
+  decoder.Feed("\x1b", 1000);
+  EXPECT_EQ(decoder.Deadline(), 1100);
+  decoder.Feed("x", 1150);
+  EXPECT_EQ(DrainAt(decoder, 1150), (std::vector<Key>{Char(27), Char('x')}));
+}
+
+struct DelaySetting {
+  const char* value;  // nullptr: ESCDELAY unset
+  std::int64_t delayMs;
+};
+
+void PrintTo(const DelaySetting& c, std::ostream* os) { *os << (c.value ? c.value : "(unset)"); }
+
+class EscDelaySettingTest : public ::testing::TestWithParam<DelaySetting> {};
+
+TEST_P(EscDelaySettingTest, IsReadAsNcursesReadsIt) {
+  EXPECT_EQ(EscDelayFromSetting(GetParam().value), GetParam().delayMs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, EscDelaySettingTest, ::testing::Values(
+    DelaySetting{nullptr, 100}, DelaySetting{"", 100}, DelaySetting{"250", 250}, DelaySetting{"1000", 1000},
+    DelaySetting{"0", 0}, DelaySetting{"0x20", 32}, DelaySetting{"010", 8}, DelaySetting{"-5", 100},
+    DelaySetting{"12ms", 100}, DelaySetting{"fast", 100}, DelaySetting{" 50", 50},
+    DelaySetting{"99999999999", 100}));
+
+TEST(KeyDecoderTest, NoDelayStillTakesTheBytesOfOneReadAsOneKey) {
+  KeyDecoder decoder(EscDelayFromSetting("0"));
+  decoder.Feed("\x1b[A\x1b", 0);
+  EXPECT_EQ(DrainAt(decoder, 0), (std::vector<Key>{Named(KeyName::kUp)}));
+  decoder.Feed("x", 1);
+  EXPECT_EQ(DrainAt(decoder, 1), (std::vector<Key>{Char(27), Char('x')}));
+}
+
 TEST(KeyDecoderTest, LargeReadsDecodeInOrder) {
   // A paste of many keys in one read, and then more.
   std::string text;
   for (int i = 0; i < 3000; ++i) text += "ab\x1b[Dé";
-  KeyDecoder decoder;
+  KeyDecoder decoder(kDelay);
   decoder.Feed(text, 0);
   decoder.Feed("z", 1);
   const std::vector<Key> keys = DrainAt(decoder, 1);

@@ -246,7 +246,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{"NoDeviceIsUnavailable", ENODEV, std::nullopt, PrinterFailure::kUnavailable},
                       ErrorCase{"NoSuchUnitIsUnavailable", ENXIO, std::nullopt, PrinterFailure::kUnavailable},
                       ErrorCase{"BrokenPipeIsIoError", EPIPE, std::nullopt, PrinterFailure::kIoError},
-                      ErrorCase{"AnythingElseIsIoError", EFBIG, std::nullopt, PrinterFailure::kIoError}),
+                      ErrorCase{"FileSizeLimitIsPaperOut", EFBIG, std::nullopt, PrinterFailure::kPaperOut},
+                      ErrorCase{"AnythingElseIsIoError", EINVAL, std::nullopt, PrinterFailure::kIoError}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

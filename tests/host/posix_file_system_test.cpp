@@ -5,15 +5,23 @@
 #include "host/posix_file_system.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
 #include <gtest/gtest.h>
 
+#include "console/program_end.h"
 #include "console/run_time_error.h"
+#include "host/signals.h"
 #include "labels/directory_listing.h"
 #include "labels/file_channel.h"
 #include "tests/support/fake_host.h"
@@ -148,13 +156,156 @@ TEST_F(PosixFileSystemTest, AReadOnlyFileIsRefused) {
   EXPECT_EQ(ErrorOf([&] { channel.OpenForWriting("smith", ".lpi"); }), kPathFileAccessError);
 }
 
-TEST_F(PosixFileSystemTest, AFullDiskClosesTheSlotAtTheLine) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  fs::create_symlink("/dev/full", dir / "FULL.LPI");
+TEST_F(PosixFileSystemTest, AFileAtTheSizeLimitIsCutBackToItsLastWholeLine) {
+  testing::FileSizeLimit limit;
   channel.OpenForWriting("full", ".lpi");
-  EXPECT_EQ(ErrorOf([&] { channel.WriteQuotedLine("Ann Lee"); }), kDiskFull);
+  limit.Lower(11 + 5);  // the first line and five bytes of the second
+  channel.WriteQuotedLine("Ann Lee");
+  EXPECT_EQ(ErrorOf([&] { channel.WriteQuotedLine("4 Elm Road"); }), kDiskFull);
   EXPECT_FALSE(channel.IsOpen());
+  limit.Lift();
+  EXPECT_EQ(ReadBytes(dir / "FULL.LPI"), "\"Ann Lee\"\r\n");
   channel.OpenForReading("full", ".lpi");  // the slot is free again
+}
+
+TEST_F(PosixFileSystemTest, TheLimitMetAtALineEndLeavesTheLinesWhole) {
+  testing::FileSizeLimit limit;
+  channel.OpenForWriting("full", ".lpi");
+  limit.Lower(11);
+  channel.WriteQuotedLine("Ann Lee");
+  EXPECT_EQ(ErrorOf([&] { channel.WriteQuotedLine(""); }), kDiskFull);
+  limit.Lift();
+  EXPECT_EQ(ReadBytes(dir / "FULL.LPI"), "\"Ann Lee\"\r\n");
+}
+
+// What may stand in a label file's place and is no file: each is refused at
+// once, for reading and for writing, and left as it was. An open that waits
+// (a FIFO with nobody at its other end) is cut by the alarm: the test fails.
+enum class Stand { kFifo, kFifoWithReader, kFifoWithWriter, kLinkToDevZero, kSocket, kLinkToDirectory };
+struct NotAFile {
+  const char* name;
+  Stand stand;
+};
+void PrintTo(const NotAFile& c, std::ostream* out) { *out << c.name; }
+
+class NotARegularFile : public PosixFileSystemTest, public ::testing::WithParamInterface<NotAFile> {
+ protected:
+  void SetUp() override {
+    const fs::path place = dir / "ODD.LPI";
+    switch (GetParam().stand) {
+      case Stand::kFifo: ASSERT_EQ(mkfifo(place.c_str(), 0600), 0); break;
+      case Stand::kFifoWithReader:
+        ASSERT_EQ(mkfifo(place.c_str(), 0600), 0);
+        other_ = open(place.c_str(), O_RDONLY | O_NONBLOCK);
+        break;
+      case Stand::kFifoWithWriter:
+        ASSERT_EQ(mkfifo(place.c_str(), 0600), 0);
+        other_ = open(place.c_str(), O_RDWR);  // a writer that stays
+        ASSERT_EQ(write(other_, "\"x\"\r\n", 5), 5);
+        break;
+      case Stand::kLinkToDevZero: fs::create_symlink("/dev/zero", place); break;
+      case Stand::kSocket: {
+        other_ = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        ASSERT_LT(place.string().size(), sizeof address.sun_path);
+        std::strcpy(address.sun_path, place.c_str());
+        ASSERT_EQ(bind(other_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(listen(other_, 1), 0);
+        break;
+      }
+      case Stand::kLinkToDirectory:
+        fs::create_directory(dir / "sub");
+        fs::create_directory_symlink(dir / "sub", place);
+        break;
+    }
+    ASSERT_TRUE(GetParam().stand == Stand::kFifo || GetParam().stand == Stand::kLinkToDevZero ||
+                GetParam().stand == Stand::kLinkToDirectory || other_ >= 0);
+    before_ = fs::symlink_status(place).type();
+    alarm(20);
+  }
+  void TearDown() override {
+    alarm(0);
+    if (other_ >= 0) close(other_);
+    EXPECT_EQ(fs::symlink_status(dir / "ODD.LPI").type(), before_) << "changed in its place";
+  }
+  int other_ = -1;
+  fs::file_type before_ = fs::file_type::none;
+};
+
+TEST_P(NotARegularFile, IsRefusedAtOnceForReadingAndWriting) {
+  EXPECT_EQ(ErrorOf([&] { channel.OpenForReading("odd", ".lpi"); }), kPathFileAccessError);
+  EXPECT_FALSE(channel.IsOpen());
+  EXPECT_EQ(ErrorOf([&] { channel.OpenForWriting("odd", ".lpi"); }), kPathFileAccessError);
+  EXPECT_FALSE(channel.IsOpen());
+  if (GetParam().stand == Stand::kFifoWithWriter) {
+    char bytes[8];
+    EXPECT_EQ(read(other_, bytes, sizeof bytes), 5) << "what the FIFO held was taken";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, NotARegularFile,
+                         ::testing::Values(NotAFile{"FifoAlone", Stand::kFifo},
+                                           NotAFile{"FifoWithAReader", Stand::kFifoWithReader},
+                                           NotAFile{"FifoWithAWriter", Stand::kFifoWithWriter},
+                                           NotAFile{"LinkToDevZero", Stand::kLinkToDevZero},
+                                           NotAFile{"Socket", Stand::kSocket},
+                                           NotAFile{"LinkToADirectory", Stand::kLinkToDirectory}),
+                         [](const auto& place) { return std::string(place.param.name); });
+
+// Another run of the program writing the same list holds its lock; this
+// one must neither empty the file nor write it.
+TEST_F(PosixFileSystemTest, AFileAnotherWriterHoldsIsPermissionDeniedAndLeftAsItIs) {
+  WriteBytes(dir / "SMITH.LPI", "\"Ann Lee\"\r\n");
+  PosixFileSystem otherRun{dir.string()};
+  FileChannel other(otherRun);
+  other.OpenForWriting("smith", ".lpi");
+  other.WriteQuotedLine("Bo Ek");
+  EXPECT_EQ(ErrorOf([&] { channel.OpenForWriting("smith", ".lpi"); }), kPermissionDenied);
+  EXPECT_FALSE(channel.IsOpen());
+  other.WriteQuotedLine("PO Box 7");
+  other.CloseChannel();
+  EXPECT_EQ(ReadBytes(dir / "SMITH.LPI"), "\"Bo Ek\"\r\n\"PO Box 7\"\r\n");
+  // Closed, the file is free for the next writer.
+  channel.OpenForWriting("smith", ".lpi");
+  channel.CloseChannel();
+  EXPECT_EQ(ReadBytes(dir / "SMITH.LPI"), "");
+}
+
+TEST_F(PosixFileSystemTest, AFileOpenForWritingIsLockedUntilClosed) {
+  channel.OpenForWriting("smith", ".lpi");
+  const int probe = open((dir / "SMITH.LPI").c_str(), O_RDONLY);
+  ASSERT_GE(probe, 0);
+  EXPECT_NE(flock(probe, LOCK_EX | LOCK_NB), 0) << "not locked while open";
+  channel.CloseChannel();
+  EXPECT_EQ(flock(probe, LOCK_EX | LOCK_NB), 0) << "still locked after closing";
+  close(probe);
+  // Reading takes no lock: a list can be printed while another run holds it.
+  channel.OpenForReading("smith", ".lpi");
+  const int writer = open((dir / "SMITH.LPI").c_str(), O_RDONLY);
+  EXPECT_EQ(flock(writer, LOCK_EX | LOCK_NB), 0);
+  close(writer);
+}
+
+// A read made once the program has been asked to end ends it, so that no
+// file, however large, holds the end up. In a child: the request stays.
+TEST_F(PosixFileSystemTest, AReadAfterATerminationRequestEndsTheProgram) {
+  WriteBytes(dir / "BIG.LPI", std::string(1 << 20, ' '));
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        InstallSignalHandlers();
+        channel.OpenForReading("big", ".lpi");
+        kill(getpid(), SIGUSR1);
+        int status = 0;
+        try {
+          channel.ReadField();
+        } catch (const ProgramEnd& end) {
+          status = end.exitStatus;
+        }
+        std::_Exit(status == 128 + SIGUSR1 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 // Directories nested deeper than the host's longest path, made and removed

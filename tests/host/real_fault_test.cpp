@@ -1,7 +1,7 @@
 // Faults the Linux host makes for real, met in whole flows: a full disk
-// (/dev/full in a file's place), a directory in a file's place, no free
+// (a lowered file-size limit), a directory in a file's place, no free
 // descriptor (a lowered RLIMIT_NOFILE in a child), a printer file on a full
-// disk and a printer command that ends early. Each through every route that
+// disk or at the file-size limit, and a printer command that ends early. Each through every route that
 // can be in force; after each, no descriptor is left open and the next flow
 // opens and writes its file normally.
 
@@ -29,25 +29,33 @@ class RealFault : public RouteFaultTest, public ::testing::WithParamInterface<Er
   void SetUp() override { route = GetParam(); }
 };
 
-// ---- A full disk ------------------------------------------------------------
+// ---- A full disk: a file-size limit ---------------------------------------
 
-TEST_P(RealFault, AListOnAFullDiskFailsAtItsFirstLine) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  fs::create_symlink("/dev/full", directory.path() / "FULL.LPI");
+// The limit is lowered when the fault's flow begins and lifted at the first
+// key after the fault, so the route's visit before and the next flow after
+// write their files normally.
+TEST_P(RealFault, AListAtTheFileSizeLimitKeepsItsWholeLinesOnly) {
   InstallRoute();
-  MeetFault("2\rfull\rline one\r", kDiskFull);
+  FileSizeLimit limit;
+  MarkFlowStart();
+  // Room for the first line (12 bytes) and 8 bytes of the second.
+  keys.Then([&] { limit.Lower(20); }).Type("2\rfull\rline one\rline two\r").Then([&] { limit.Lift(); });
+  AfterFault(kDiskFull, Route());
+  afterRun = [&] { limit.Lift(); };
   RunAndCheck();
-  // Replaced through the link, never in its place.
-  EXPECT_TRUE(fs::is_symlink(directory.path() / "FULL.LPI"));
+  EXPECT_EQ(FileBytes("FULL.LPI"), "\"line one\"\r\n") << "a half line is left at the end";
 }
 
-TEST_P(RealFault, ALabelSavedOnAFullDiskIsNotPrinted) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  fs::create_symlink("/dev/full", directory.path() / "HOME.LP1");
+TEST_P(RealFault, ALabelSavedAtTheFileSizeLimitIsNotPrinted) {
   InstallRoute();
-  MeetFault("1\rAnn Lee\r\r\r\r\rYYhome\r", kDiskFull);
+  FileSizeLimit limit;
+  MarkFlowStart();
+  keys.Then([&] { limit.Lower(13); }).Type("1\rAnn Lee\r\r\r\r\rYYhome\r").Then([&] { limit.Lift(); });
+  AfterFault(kDiskFull, Route());
+  afterRun = [&] { limit.Lift(); };
   RunAndCheck();
   EXPECT_EQ(fake.printer.bytes, "");
+  EXPECT_EQ(FileBytes("HOME.LP1"), "\"Ann Lee\"\r\n");
 }
 
 // ---- A directory in the file's place ----------------------------------------
@@ -150,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(Routes, RealFault, kEveryRoute, RouteParamName);
 
 struct RealPrinter {
   const char* name;
-  const char* setting;
+  const char* setting;  // nullptr: a file of the test's directory, under a file-size limit
   int number;
 };
 void PrintTo(const RealPrinter& printer, std::ostream* out) { *out << printer.name; }
@@ -173,22 +181,31 @@ class RealPrinterFault : public RouteFaultTest,
 
 TEST_P(RealPrinterFault, EndsThePrintingThroughTheRouteAndTheProgramGoesOn) {
   const RealPrinter& setting = std::get<0>(GetParam());
-  if (std::string(setting.setting) == "/dev/full" && !fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  Lpt1Printer printer(setting.setting);
+  const bool limited = setting.setting == nullptr;
+  if (!limited && std::string(setting.setting) == "/dev/full" && !fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  const fs::path printerFile = directory.path() / "printer.out";
+  Lpt1Printer printer(limited ? printerFile.string() : setting.setting);
   InstallRoute();
+  FileSizeLimit limit;
   // A megabyte of copies: far more than a pipe holds, so a command that no
   // longer reads is met whatever its timing.
   const std::string line = std::string(200, 'x') + "\r";
   MarkFlowStart();
-  keys.Type("1\r" + line + line + line + line + line + "YN1000\r ");
+  if (limited) keys.Then([&] { limit.Lower(4096); });
+  keys.Type("1\r" + line + line + line + line + line + "YN1000\r ").Then([&] { limit.Lift(); });
   // The printer keeps its descriptor until the program ends.
   AfterFault(setting.number, Route(), 1);
+  afterRun = [&] { limit.Lift(); };
   RunAndCheck(files, printer);
+  if (limited) {
+    EXPECT_EQ(fs::file_size(printerFile), 4096u) << "every byte that fitted went";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, RealPrinterFault,
     ::testing::Combine(::testing::Values(RealPrinter{"FileOnAFullDisk", "/dev/full", kOutOfPaper},
+                                         RealPrinter{"FileAtTheFileSizeLimit", nullptr, kOutOfPaper},
                                          RealPrinter{"CommandThatExitsAtOnce", "|exit 0", kDeviceIoError},
                                          RealPrinter{"CommandThatReadsTenBytes", "|head -c 10 >/dev/null",
                                                      kDeviceIoError}),

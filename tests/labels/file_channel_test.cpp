@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "console/run_time_error.h"
 #include "tests/labels/memory_file_system.h"
 #include "tests/labels/visible_bytes.h"
@@ -186,7 +188,9 @@ TEST_F(FileChannelTest, AFullDiskClosesTheSlotAtTheLineThatDidNotFit) {
   EXPECT_EQ(ErrorOf([&] { channel.WriteQuotedLine("4 Elm Road"); }), kDiskFull);
   EXPECT_FALSE(channel.IsOpen());
   EXPECT_TRUE(files.handles.empty()) << "the file was not closed";
-  EXPECT_EQ(VisibleBytes(files.files[kListName]), VisibleBytes("\"Ann Lee\"\r\n\"4 El"));
+  // What reached the disk of the line that did not fit is cut off again.
+  EXPECT_EQ(VisibleBytes(files.files[kListName]), VisibleBytes("\"Ann Lee\"\r\n"));
+  EXPECT_EQ(std::count(files.calls.begin(), files.calls.end(), "truncate 11"), 1);
   // Closing again does nothing; the slot can be opened anew.
   channel.CloseChannel();
   channel.OpenForReading("smith", ".lpi");

@@ -55,6 +55,12 @@ class MemoryFileSystem : public FileSystem {
     room -= written;
     return written < size ? shortWriteFailure : FileFailure::kNone;
   }
+  FileFailure Truncate(FileHandle handle, std::uint64_t size) override {
+    calls.push_back("truncate " + std::to_string(size));
+    std::string& bytes = files.at(handles.at(handle).name);
+    bytes.resize(std::min<std::size_t>(bytes.size(), size));
+    return FileFailure::kNone;
+  }
   FileFailure Close(FileHandle handle) override {
     calls.push_back("close");
     handles.erase(handle);

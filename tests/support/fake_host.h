@@ -102,6 +102,7 @@ class NoFileSystem : public FileSystem {
   FileFailure OpenForWriting(const DosPath&, FileHandle&) override { return FileFailure::kAccessDenied; }
   FileFailure Read(FileHandle, char*, std::size_t, std::size_t& got) override { got = 0; return FileFailure::kIoError; }
   FileFailure Write(FileHandle, const char*, std::size_t, std::size_t& written) override { written = 0; return FileFailure::kIoError; }
+  FileFailure Truncate(FileHandle, std::uint64_t) override { return FileFailure::kIoError; }
   FileFailure Close(FileHandle) override { return FileFailure::kNone; }
   FileFailure List(const DosPath&, std::vector<DirectoryEntry>&) override { return FileFailure::kNone; }
   FileFailure FreeSpace(const DosPath&, std::uint64_t& bytes) override { bytes = 0; return FileFailure::kNone; }

@@ -46,6 +46,7 @@ class FaultyFileSystem : public FileSystem {
   FileFailure OpenForWriting(const DosPath& path, FileHandle& handle) override;
   FileFailure Read(FileHandle handle, char* buffer, std::size_t size, std::size_t& got) override;
   FileFailure Write(FileHandle handle, const char* data, std::size_t size, std::size_t& written) override;
+  FileFailure Truncate(FileHandle handle, std::uint64_t size) override { return inner_.Truncate(handle, size); }
   FileFailure Close(FileHandle handle) override;
   FileFailure List(const DosPath& directory, std::vector<DirectoryEntry>& entries) override;
   FileFailure FreeSpace(const DosPath& directory, std::uint64_t& bytes) override;

@@ -1,6 +1,8 @@
 #include "tests/support/real_files.h"
 
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 
 #include <fstream>
 #include <iterator>
@@ -34,6 +36,31 @@ int OpenDescriptors() {
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
   // The iterator's own descriptor was open while it counted.
   return count - 1;
+}
+
+FileSizeLimit::FileSizeLimit() {
+  rlimit now{};
+  getrlimit(RLIMIT_FSIZE, &now);
+  savedSoft_ = now.rlim_cur;
+}
+
+void FileSizeLimit::Lower(unsigned long long bytes) {
+  if (!lowered_) savedDisposition_ = signal(SIGXFSZ, SIG_IGN);
+  lowered_ = true;
+  rlimit limit{};
+  getrlimit(RLIMIT_FSIZE, &limit);
+  limit.rlim_cur = static_cast<rlim_t>(bytes);
+  if (setrlimit(RLIMIT_FSIZE, &limit) != 0) throw std::runtime_error("cannot lower the file-size limit");
+}
+
+void FileSizeLimit::Lift() {
+  if (!lowered_) return;
+  rlimit limit{};
+  getrlimit(RLIMIT_FSIZE, &limit);
+  limit.rlim_cur = static_cast<rlim_t>(savedSoft_);
+  setrlimit(RLIMIT_FSIZE, &limit);
+  signal(SIGXFSZ, savedDisposition_);
+  lowered_ = false;
 }
 
 }  // namespace korvan::testing

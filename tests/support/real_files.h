@@ -1,6 +1,7 @@
 #pragma once
 // For tests on the real host: temporary directories, whole-file reads and
-// writes, and the count of open descriptors, to show that none leaked.
+// writes, the count of open descriptors, to show that none leaked, and a
+// file-size limit.
 
 #include <filesystem>
 #include <string>
@@ -26,5 +27,25 @@ void WriteBytes(const std::filesystem::path& file, const std::string& bytes);
 
 // The descriptors this process has open now.
 int OpenDescriptors();
+
+// A file-size limit (RLIMIT_FSIZE, the shell's `ulimit -f`) on this process,
+// a full disk the host makes for real: a write past it takes what fits and
+// then fails with EFBIG. SIGXFSZ is ignored while it is on, as the program
+// ignores it. Off again, and both put back, on Lift() and at the end.
+class FileSizeLimit {
+ public:
+  FileSizeLimit();
+  ~FileSizeLimit() { Lift(); }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+  // Regular files may grow to `bytes` and no further.
+  void Lower(unsigned long long bytes);
+  void Lift();
+
+ private:
+  bool lowered_ = false;
+  unsigned long long savedSoft_ = 0;
+  void (*savedDisposition_)(int) = nullptr;
+};
 
 }  // namespace korvan::testing

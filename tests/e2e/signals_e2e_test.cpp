@@ -16,6 +16,7 @@
 #include <string>
 
 #include "tests/e2e/screen_picture.h"
+#include "tests/e2e/terminal_modes.h"
 #include "tests/support/pty_terminal.h"
 
 namespace korvan::testing {
@@ -23,15 +24,6 @@ namespace {
 
 // The menu follows the title's 4-second pause in real time.
 constexpr auto kMenuTimeout = 15s;
-
-// xterm-256color's strings for the modes the program takes (terminfo smcup,
-// smkx, Ss) and those that give them back (rmcup, rmkx, Se).
-constexpr const char kAlternateScreenOn[] = "\x1b[?1049h";
-constexpr const char kAlternateScreenOff[] = "\x1b[?1049l";
-constexpr const char kKeypadOn[] = "\x1b[?1h\x1b=";
-constexpr const char kKeypadOff[] = "\x1b[?1l\x1b>";
-constexpr const char kUnderlineCursor[] = "\x1b[3 q";
-constexpr const char kCursorShapeReset[] = "\x1b[2 q";
 
 // The process's virtual memory size in bytes (VmSize), 0 when unknown.
 rlim_t VirtualMemorySize(pid_t process) {
@@ -53,36 +45,6 @@ bool WaitForMenu(PtyTerminal& terminal) {
   if (!terminal.WaitForText(22, 20, "Enter Selection --> ", kMenuTimeout)) return false;
   terminal.Settle();
   return true;
-}
-
-// What differs between the terminal's modes now and as the program found
-// them, in words; empty when they are the same.
-std::string ModeChanges(const PtyTerminal& terminal) {
-  const struct termios now = terminal.Modes();
-  const struct termios& was = terminal.InitialModes();
-  std::string report;
-  struct Flag {
-    const char* name;
-    tcflag_t termios::*field;
-    tcflag_t bit;
-  };
-  const Flag flags[] = {
-      {"ICANON", &termios::c_lflag, ICANON}, {"ECHO", &termios::c_lflag, ECHO},
-      {"ISIG", &termios::c_lflag, ISIG},     {"IEXTEN", &termios::c_lflag, IEXTEN},
-      {"IXON", &termios::c_iflag, IXON},     {"ICRNL", &termios::c_iflag, ICRNL},
-      {"OPOST", &termios::c_oflag, OPOST},   {"ONLCR", &termios::c_oflag, ONLCR},
-  };
-  for (const Flag& flag : flags) {
-    const bool before = (was.*flag.field & flag.bit) != 0;
-    const bool after = (now.*flag.field & flag.bit) != 0;
-    if (before != after) report += std::string(flag.name) + (after ? " on" : " off") + "; ";
-  }
-  // Anything else that changed (other flags, the control characters).
-  if (report.empty() && (now.c_iflag != was.c_iflag || now.c_oflag != was.c_oflag || now.c_lflag != was.c_lflag ||
-                         now.c_cflag != was.c_cflag || std::memcmp(now.c_cc, was.c_cc, sizeof now.c_cc) != 0)) {
-    report = "other mode bits or control characters differ";
-  }
-  return report;
 }
 
 // The picture of the mailing-list entry screen with the name "smith" and
@@ -253,6 +215,23 @@ TEST(ResizeEndToEnd, ShrunkWindowShowsTheNoticeThenThePictureWhole) {
   EXPECT_EQ(terminal.CursorRow(), 22);
   EXPECT_EQ(terminal.CursorColumn(), 42);
   EXPECT_EQ(terminal.CursorShape(), VTERM_PROP_CURSORSHAPE_UNDERLINE);
+}
+
+// A window shrunk to just above the cursor's row: the terminal moves its
+// lines up to keep the cursor in view (as tmux and libvterm do), so its rows
+// no longer hold what ncurses last drew there. The notice must stand alone
+// all the same, with no piece of the picture beside it.
+TEST(ResizeEndToEnd, ShrunkJustAboveTheCursorTheNoticeStandsOnAClearedWindow) {
+  PtyTerminal terminal(Korvan());
+  ASSERT_TRUE(WaitForMenu(terminal)) << terminal.ScreenText();
+  ASSERT_EQ(terminal.CursorRow(), 22);
+  terminal.Resize(21, 80);
+  const std::string notice = "Korvan needs a terminal of at least 80 x 25; please enlarge this one.";
+  ASSERT_TRUE(terminal.WaitForText(1, 1, notice)) << terminal.ScreenText();
+  terminal.Settle();
+  EXPECT_EQ(terminal.ScreenText(), notice + std::string(24, '\n'));
+  terminal.Send("5\ry");
+  EXPECT_EQ(terminal.WaitForExit(1s), std::nullopt) << "keys were taken while the window was too small";
 }
 
 // Memory running out mid-run is no error the program's flows know: the

@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -214,6 +215,13 @@ PtyTerminal::PtyTerminal(RunOptions options) {
       close(inputPipe[0]);
       close(inputPipe[1]);
     }
+    if (options.closeInput) close(STDIN_FILENO);
+    for (const auto& [resource, bytes] : options.limits) {
+      struct rlimit limit {};
+      getrlimit(resource, &limit);
+      limit.rlim_cur = static_cast<rlim_t>(bytes);
+      if (setrlimit(resource, &limit) != 0) _exit(126);
+    }
     if (options.captureOutput) {
       dup2(outputPipe[1], STDOUT_FILENO);
       close(outputPipe[0]);
@@ -223,12 +231,17 @@ PtyTerminal::PtyTerminal(RunOptions options) {
   }
   close(slave);
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+  // Not inherited by the program of another terminal started later, which
+  // would keep this one's input open or its terminal from hanging up.
+  fcntl(master_, F_SETFD, FD_CLOEXEC);
   if (options.pipedInput) {
     close(inputPipe[0]);
     inputPipe_ = inputPipe[1];
+    fcntl(inputPipe_, F_SETFD, FD_CLOEXEC);
+    // A program that has ended makes a later write fail, not kill the test.
+    signal(SIGPIPE, SIG_IGN);
     WriteAll(inputPipe_, *options.pipedInput);
-    close(inputPipe_);
-    inputPipe_ = -1;
+    if (!options.keepInputOpen) CloseInput();
   }
   if (options.captureOutput) {
     close(outputPipe[1]);
@@ -244,6 +257,7 @@ PtyTerminal::~PtyTerminal() {
   }
   if (master_ >= 0) close(master_);
   if (outputPipe_ >= 0) close(outputPipe_);
+  CloseInput();
   if (vterm_ != nullptr) vterm_free(vterm_);
 }
 
@@ -255,6 +269,15 @@ void PtyTerminal::Reap(bool block) {
 }
 
 void PtyTerminal::Send(const std::string& bytes) { WriteAll(master_, bytes); }
+
+void PtyTerminal::SendInput(const std::string& bytes) {
+  if (inputPipe_ >= 0) WriteAll(inputPipe_, bytes);
+}
+
+void PtyTerminal::CloseInput() {
+  if (inputPipe_ >= 0) close(inputPipe_);
+  inputPipe_ = -1;
+}
 
 void PtyTerminal::Signal(int signal) {
   if (child_ > 0 && !exitStatus_) kill(child_, signal);

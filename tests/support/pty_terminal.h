@@ -13,6 +13,8 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/support/real_files.h"
 
@@ -35,6 +37,13 @@ struct RunOptions {
   int columns = 80;
   // Standard input from a pipe holding these bytes instead of the terminal.
   std::optional<std::string> pipedInput;
+  // With pipedInput: the pipe stays open for SendInput until CloseInput.
+  bool keepInputOpen = false;
+  // Standard input closed, as `korvan <&-` starts it.
+  bool closeInput = false;
+  // Soft limits set in the child before it starts (RLIMIT_FSIZE, as `ulimit
+  // -f` sets it, RLIMIT_CORE ...): resource, bytes.
+  std::vector<std::pair<int, unsigned long long>> limits;
   // Standard output to a pipe (read with CapturedOutput) instead of the terminal.
   bool captureOutput = false;
   // Run the program from this /bin/sh script, which names it as "$0", rather
@@ -83,6 +92,10 @@ class PtyTerminal {
 
   // Sends bytes as typed.
   void Send(const std::string& bytes);
+  // Writes bytes to the input pipe (pipedInput with keepInputOpen); closing
+  // it ends the input.
+  void SendInput(const std::string& bytes);
+  void CloseInput();
   void Signal(int signal);
   // Sends the signal to the terminal's foreground process group, as the
   // terminal's own keys would.

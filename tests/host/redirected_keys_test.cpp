@@ -247,6 +247,28 @@ TEST(RedirectedKeysTest, OtherSignalsAreServicedAndTheWaitGoesOn) {
       ::testing::ExitedWithCode(0), "");
 }
 
+// The screen is a terminal too small for the picture: keys that are there
+// wait, and the resize that makes room is served while they do.
+TEST(RedirectedKeysTest, KeysWaitWhileTheScreenRefusesThemAndItsResizeIsServed) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        InstallSignalHandlers();
+        InputFile file("ab");
+        bool fits = false;
+        RedirectedKeys keys(
+            file.fd, [&fits] { fits = fits || TakeResize(); }, [&fits] { return fits; });
+        bool ok = !keys.KeyWaiting();
+        std::thread([] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(50));
+          kill(getpid(), SIGWINCH);
+        }).detach();
+        ok = ok && Describe(keys.NextKey()) == "char 97" && fits && keys.KeyWaiting();
+        std::_Exit(ok ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 TEST(RedirectedKeysTest, SignalsComeBeforeBufferedKeys) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(

@@ -139,7 +139,11 @@ void InstallSignalHandlers() {
     }
   }
   for (int signal : kCrashSignals) {
-    sigaction(signal, nullptr, &crashPrevious[signal]);
+    // Installed a second time, the action found is this program's own:
+    // the one before it stays the one to take.
+    struct sigaction current {};
+    sigaction(signal, nullptr, &current);
+    if (current.sa_handler != OnCrash) crashPrevious[signal] = current;
     Handle(signal, OnCrash);
   }
   for (int signal : {SIGHUP, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,

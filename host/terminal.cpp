@@ -189,7 +189,9 @@ void Terminal::Suspend() { modes_.RunAll(); }
 
 void Terminal::Resume() {
   if (!modes_.Empty()) return;
+  // The shell may have changed the modes while the program was stopped.
   if (keyboardSaved_) tcgetattr(options_.inFd, &savedModes_);
+  if (outModesSaved_) tcgetattr(options_.outFd, &outModes_);
   Take();
 }
 

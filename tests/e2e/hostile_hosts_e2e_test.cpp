@@ -33,7 +33,7 @@ constexpr const char kNotice[] = "Korvan needs a terminal of at least 80 x 25; p
 
 // One thing done to the run, in order.
 struct Step {
-  enum class Kind { kMenu, kType, kInput, kWaitAt, kShows, kSignal, kStop, kResize, kPause } kind;
+  enum class Kind { kMenu, kType, kInput, kWaitAt, kShows, kSignal, kStop, kResize, kPause, kKeysUntilEnd } kind;
   std::string text;
   int row = 0;     // kWaitAt; kResize: rows
   int column = 0;  // kWaitAt; kResize: columns
@@ -54,6 +54,9 @@ Step Send(int signal) { return {Step::Kind::kSignal, {}, 0, 0, signal}; }
 Step Stop() { return {Step::Kind::kStop, {}, 0, 0, SIGTSTP}; }
 Step ResizeTo(int rows, int columns) { return {Step::Kind::kResize, {}, rows, columns}; }
 Step Pause(int milliseconds) { return {Step::Kind::kPause, {}, 0, milliseconds}; }
+// The answer to "Hit any key": keys typed before the wait began are dropped,
+// so one is typed every half second until the program has ended.
+Step KeysUntilEnd() { return {Step::Kind::kKeysUntilEnd, {}}; }
 
 // A file of the run's directory as it must be at the end.
 struct FileWant {
@@ -90,7 +93,7 @@ const std::string kTwoLines = Quoted("Ann Lee") + Quoted("4 Elm Road");
 
 // The report of an error no route handles, and the key that ends it.
 std::vector<Step> ReportThenKey(const std::string& message) {
-  return {Shows(message + " in line"), Shows("Hit any key to return to system"), Pause(400), Type("x")};
+  return {Shows(message + " in line"), Shows("Hit any key to return to system"), KeysUntilEnd()};
 }
 
 std::vector<Step> Then(std::vector<Step> first, const std::vector<Step>& second) {
@@ -263,6 +266,12 @@ void Take(PtyTerminal& terminal, const Step& step) {
     case Step::Kind::kStop: terminal.SignalForeground(step.signal); break;
     case Step::Kind::kResize: terminal.Resize(step.row, step.column); break;
     case Step::Kind::kPause: terminal.WaitUntil([] { return false; }, std::chrono::milliseconds(step.column)); break;
+    case Step::Kind::kKeysUntilEnd:
+      for (int tries = 0; tries < 20 && !terminal.HasExited(); ++tries) {
+        terminal.Send("x");
+        terminal.WaitUntil([&] { return terminal.HasExited(); }, 500ms);
+      }
+      break;
   }
 }
 

@@ -410,6 +410,11 @@ std::string PtyTerminal::ScreenText() const {
   return text;
 }
 
+bool PtyTerminal::HasExited() {
+  Reap(false);
+  return exitStatus_.has_value();
+}
+
 std::optional<int> PtyTerminal::WaitForExit(std::chrono::milliseconds timeout) {
   const auto end = SteadyClock::now() + timeout;
   while (!exitStatus_ && SteadyClock::now() < end) {

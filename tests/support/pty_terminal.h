@@ -140,6 +140,8 @@ class PtyTerminal {
   // The exit status once the program ends (128 + signal if a signal killed
   // it); nothing if it still runs when the time is up (it is then killed).
   std::optional<int> WaitForExit(std::chrono::milliseconds timeout = 10s);
+  // True once the program has ended; waits for nothing.
+  bool HasExited();
   // What the program wrote to its standard output pipe (captureOutput).
   const std::string& CapturedOutput() const { return captured_; }
 

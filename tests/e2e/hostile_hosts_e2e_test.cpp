@@ -191,7 +191,14 @@ std::vector<HostileHost> Cases() {
       {"TerminatedWhileAHugeListIsRead",
        [](const fs::path& dir) {
          WriteBytes(dir / "BIG.LPI", "");
-         fs::resize_file(dir / "BIG.LPI", 1ull << 40);  // a terabyte of NUL bytes, none stored
+         // A terabyte of NUL bytes, none stored; smaller where the file
+         // system's files cannot be that large.
+         std::error_code refused;
+         for (const unsigned shift : {40u, 36u, 32u}) {
+           fs::resize_file(dir / "BIG.LPI", 1ull << shift, refused);
+           if (!refused) return;
+         }
+         FAIL() << "no large sparse file: " << refused.message();
        },
        {Menu(), Type("3\r"), WaitAt(22, 1, "Enter filename but not the `.LPI' "), Type("big\r"),
         WaitAt(22, 20, " Press any key when the printer is ready. "), Type(" "), Pause(500), Send(SIGTERM)},

@@ -52,7 +52,9 @@ void CheckWholeNumber(const Text& typed) {
   // stray character, and Overflow only where the negation leaves the range.
   const std::size_t start = typed.find_first_not_of(' ');
   if (start != Text::npos && ((typed[start] >= '0' && typed[start] <= '9') || typed[start] == '.')) {
-    const WholeNumberReading negated = ReadWholeNumber("-" + typed.substr(start));
+    // Appended, not "-" + Text: GCC 12 at -O3 warns falsely there of an
+    // overlapping copy (-Wrestrict).
+    const WholeNumberReading negated = ReadWholeNumber(Text("-").append(typed, start));
     if (reading.refusal == ValueRefusal::kNone) {
       KORVAN_CHECK(negated.refusal == ValueRefusal::kNone && negated.value == -reading.value,
                    "a minus in front of an accepted decimal number negates it");

@@ -36,7 +36,8 @@ std::string Shown(const std::string& bytes) {
     if (b < 32) {
       shown += std::string("<") + kControlNames[b] + ">";
     } else if (b >= 127) {
-      shown += "<" + std::to_string(b) + ">";
+      // Appended: "<" + std::string draws a false -Wrestrict from GCC 12 at -O3.
+      shown += std::string("<").append(std::to_string(b)).append(">");
     } else {
       shown += c;
     }

@@ -75,7 +75,9 @@ TEST_F(HostileInput, TenMegabytesWithoutALineEndAreOneFieldAndTheLabelEndsEarly)
 }
 
 TEST_F(HostileInput, TenMegabytesOpenedByAQuoteEndAtTheEndOfTheData) {
-  PutFile("HUGE.LPI", "\"" + std::string(kTenMegabytes, 'x'));
+  // Appended, not "\"" + std::string: GCC 12 at -O3 warns falsely there of
+  // an overlapping copy (-Wrestrict).
+  PutFile("HUGE.LPI", std::string("\"").append(kTenMegabytes, 'x'));
   keys.Type("3\rhuge\r ").Then([&] { ExpectMenuShown(); });
   keys.Type("5\ry");
   EXPECT_EQ(Run(), 0);
@@ -313,7 +315,7 @@ TEST_P(TypingPastTheLimit, KeepsWhatFitsAndRingsForTheRest) {
   Host host{fake.display, typing.fullSpeed ? static_cast<KeySource&>(keys) : slow, fake.clock, files, fake.printer,
             true};
   EXPECT_EQ(RunProgram(host), 0);
-  EXPECT_EQ(FileBytes("LONG.LPI"), "\"" + std::string(typing.kept, 'x') + "\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n");
+  EXPECT_EQ(FileBytes("LONG.LPI"), std::string("\"").append(typing.kept, 'x') + "\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n");
   EXPECT_EQ(fake.display.bells, typing.bells);
 }
 

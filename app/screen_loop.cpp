@@ -28,6 +28,11 @@ Screen RunScreen(Session& session, Screen screen) {
 }
 
 int RunProgram(Host& host) {
+  EndReport report;
+  return RunProgram(host, report);
+}
+
+int RunProgram(Host& host, EndReport& report) {
   Session session(host);
   Console& console = session.console;
   Screen next = Screen::kTitle;
@@ -40,7 +45,9 @@ int RunProgram(Host& host) {
         console.errorNumber = error.number;
         if (console.route == ErrorRoute::kNone) {
           WriteFatalReport(console.screen, error);
-          throw ProgramEnd{true, 0};
+          report.fatal = error;
+          // A failed run must not read as a good one to whoever started it.
+          throw ProgramEnd{true, kExitFailed};
         }
         next = RunErrorRoute(session);
       }

@@ -2,6 +2,7 @@
 // The loop over screens that runs the whole program on a host.
 
 #include "console/host_interfaces.h"
+#include "console/program_end.h"
 #include "console/screen_id.h"
 #include "labels/session.h"
 
@@ -11,6 +12,8 @@ namespace korvan {
 Screen RunScreen(Session& session, Screen screen);
 
 // Runs the program from the title screen to its end; returns the exit status.
+// `report` receives the error of a FatalReport.
+int RunProgram(Host& host, EndReport& report);
 int RunProgram(Host& host);
 
 }  // namespace korvan

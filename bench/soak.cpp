@@ -245,7 +245,9 @@ int main(int argc, char** argv) {
       return "2\rfull\rline\r";
     });
     korvan::Host reportHost{display, once, clock, files, printer, true};
-    if (korvan::RunProgram(reportHost) == 0 && display.RowStarts("Disk full in line No line number")) ++reports;
+    if (korvan::RunProgram(reportHost) == korvan::kExitFailed &&
+        display.RowStarts("Disk full in line No line number"))
+      ++reports;
   }
   const double reportSeconds = Seconds(reportStart);
   const Figures afterReports = Measure();

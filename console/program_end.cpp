@@ -1,18 +1,33 @@
 #include "console/program_end.h"
 
+#include <array>
 #include <cstdio>
 
 namespace korvan {
 
-void WriteFatalReport(TextScreen& screen, const RunTimeError& error) {
+namespace {
+
+// The report's items in order; each is written by itself, so an item that
+// does not fit in the rest of a row begins the next one.
+std::array<Text, 8> ReportItems(const RunTimeError& error) {
   char place[16];
   std::snprintf(place, sizeof place, "%04X:%04X", error.segment, error.offset);
+  return {Text(ErrorMessage(error.number)), " in ", "line ", "No line number in ", "module ", "KORVAN  ",
+          " at address ", place};
+}
+
+}  // namespace
+
+void WriteFatalReport(TextScreen& screen, const RunTimeError& error) {
   screen.EndLine();
-  screen.WriteText(Text(ErrorMessage(error.number)));
-  for (const char* piece : {" in ", "line ", "No line number in ", "module ", "KORVAN  ", " at address "})
-    screen.WriteText(piece);
-  screen.WriteText(place);
+  for (const Text& item : ReportItems(error)) screen.WriteText(item);
   screen.EndLine();
+}
+
+std::string FatalReportText(const RunTimeError& error) {
+  std::string text;
+  for (const Text& item : ReportItems(error)) text += item;
+  return text;
 }
 
 void WaitForKeyAtEnd(Console& console) {

@@ -4,18 +4,36 @@
 // returns the exit status to main().
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "console/console.h"
 
 namespace korvan {
 
+// The exit statuses. A signal that ends the program gives 128 + its number.
+inline constexpr int kExitDone = 0;       // the exit question, a break
+inline constexpr int kExitFailed = 1;     // a FatalReport, a terminal that cannot be set up
+inline constexpr int kExitUsage = 2;      // a command line or a setting that cannot be used
+inline constexpr int kExitInternal = 70;  // a failure of the program itself
+
 struct ProgramEnd {
   // After a fatal report or a break: "Hit any key to return to system".
   bool keyWait = false;
-  int exitStatus = 0;
+  int exitStatus = kExitDone;
 };
 
-[[noreturn]] inline void EndProgram(bool keyWait) { throw ProgramEnd{keyWait, 0}; }
+[[noreturn]] inline void EndProgram(bool keyWait) { throw ProgramEnd{keyWait, kExitDone}; }
+
+// What the end of a run leaves for the host to tell once the terminal is
+// given back: the screen that showed it may vanish with the terminal.
+struct EndReport {
+  // The error of the FatalReport; nothing when the run ended otherwise.
+  std::optional<RunTimeError> fatal;
+};
+
+// The FatalReport's line as one text, as WriteFatalReport writes it.
+std::string FatalReportText(const RunTimeError& error);
 
 // Writes the report of an error that no route handles, at the cursor:
 // "File not found in line No line number in module KORVAN   at address 1A2B:0042".

@@ -11,9 +11,11 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "console/program_end.h"
+#include "host/end_messages.h"
 #include "host/key_decoder.h"
 #include "host/lpt1_printer.h"
 #include "host/posix_file_system.h"
@@ -28,14 +30,53 @@
 namespace korvan {
 namespace {
 
-// "On a new line", as the start checks write their messages.
+// "On a new line", as the start checks write their messages. A failed start
+// must not read as a good run to whoever started it.
 int StartFailure(std::string_view message) {
   std::fputc('\n', stdout);
   std::fwrite(message.data(), 1, message.size(), stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);
-  return 0;
+  return kExitFailed;
 }
+
+void WriteOnStandardError(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  std::fflush(stderr);
+}
+
+// LPT1 with a record of the trouble it reported, for the hint after a
+// FatalReport.
+class WatchedPrinter : public PrinterDevice {
+ public:
+  explicit WatchedPrinter(std::string setting) : setting_(setting), device_(std::move(setting)) {}
+
+  PrinterFailure Open() override {
+    if (setting_.empty()) defaultPath_ = DefaultPrinterPath();
+    return Noted(device_.Open());
+  }
+  PrinterFailure Write(const char* data, std::size_t size, std::size_t& written) override {
+    const PrinterFailure failure = device_.Write(data, size, written);
+    // Taking nothing without a reason is trouble too: the channel raises
+    // 57 for it.
+    if (failure == PrinterFailure::kNone && written == 0 && size > 0) failed_ = true;
+    return Noted(failure);
+  }
+  void Close() override { device_.Close(); }
+
+  PrinterInUse InUse() const { return {setting_, defaultPath_, failed_}; }
+
+ private:
+  PrinterFailure Noted(PrinterFailure failure) {
+    if (failure != PrinterFailure::kNone) failed_ = true;
+    return failure;
+  }
+
+  std::string setting_;
+  std::string defaultPath_ = DefaultPrinterPath();
+  Lpt1Printer device_;
+  bool failed_ = false;
+};
 
 // What the program runs on; built once the terminal is set up.
 struct LinuxHost {
@@ -82,7 +123,7 @@ struct LinuxHost {
   SystemClock clock;
   std::unique_ptr<KeySource> keys;
   PosixFileSystem files;
-  Lpt1Printer printer;
+  WatchedPrinter printer;
 };
 
 // Descriptors 0 to 2 that the program was started without are opened on
@@ -103,7 +144,7 @@ void OpenClosedStandardDescriptors() {
 
 }  // namespace
 
-int RunOnLinux(const std::function<int(Host&)>& program) {
+int RunOnLinux(const std::function<int(Host&, EndReport&)>& program) {
   OpenClosedStandardDescriptors();
   std::setlocale(LC_ALL, "");
   const bool keysFromTerminal = isatty(STDIN_FILENO) == 1;
@@ -119,7 +160,9 @@ int RunOnLinux(const std::function<int(Host&)>& program) {
     options.keyboard = keysFromTerminal;
     if (!terminal.Start(options)) {
       RestoreSignalHandlers();
-      return StartFailure("Error during runtime initialization");
+      const int status = StartFailure("Error during runtime initialization");
+      WriteOnStandardError(InitializationHint(terminal.Failure(), std::getenv("TERM")));
+      return status;
     }
     platform = std::make_unique<LinuxHost>(terminal, keysFromTerminal);
   } catch (const std::bad_alloc&) {
@@ -131,9 +174,10 @@ int RunOnLinux(const std::function<int(Host&)>& program) {
 
   Host host{platform->TheDisplay(), *platform->keys, platform->clock, platform->files, platform->printer,
             keysFromTerminal && screenOnTerminal};
-  int status = 0;
+  EndReport report;
+  int status = kExitDone;
   try {
-    status = program(host);
+    status = program(host, report);
   } catch (const ProgramEnd& end) {
     // A termination signal met while the program's end was already under way.
     status = end.exitStatus;
@@ -151,10 +195,13 @@ int RunOnLinux(const std::function<int(Host&)>& program) {
     } catch (...) {
       std::fprintf(stderr, "korvan: internal failure\n");
     }
-    return 70;
+    return kExitInternal;
   }
   terminal.Restore();
   if (!screenOnTerminal) platform->text.WriteLastPicture(STDOUT_FILENO);
+  // After the last screen, so that where both go to one place the report
+  // stands last, as it does on a terminal.
+  if (report.fatal) WriteOnStandardError(FatalReportLines(*report.fatal, platform->printer.InUse()));
   platform.reset();
   RestoreSignalHandlers();
   return status;

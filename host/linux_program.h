@@ -6,14 +6,18 @@
 #include <functional>
 
 #include "console/host_interfaces.h"
+#include "console/program_end.h"
 
 namespace korvan {
 
 // Returns the program's exit status. Standard descriptors found closed are
-// first opened on /dev/null (a closed input is an ended one). A terminal that cannot be set up gives
-// "Error during runtime initialization"; an allocation failure at start
-// "Out of memory". The terminal is restored however the program ends, an
-// uncaught exception included.
-int RunOnLinux(const std::function<int(Host&)>& program);
+// first opened on /dev/null (a closed input is an ended one). A terminal that
+// cannot be set up gives "Error during runtime initialization", and on
+// standard error why; an allocation failure at start "Out of memory"; both
+// end with status 1. The terminal is restored however the program ends, an
+// uncaught exception included; then the line of a FatalReport that `program`
+// left in its EndReport is written again on standard error, with a hint
+// where one helps.
+int RunOnLinux(const std::function<int(Host&, EndReport&)>& program);
 
 }  // namespace korvan

@@ -64,6 +64,8 @@ std::string Lpt1SettingFromEnvironment() {
   return value != nullptr ? std::string(value) : std::string();
 }
 
+std::string DefaultPrinterPath() { return access(kUsbPrinter, F_OK) == 0 ? kUsbPrinter : kParallelPrinter; }
+
 PrinterFailure PrinterFailureOfStatus(int status) {
   // The order the lp driver itself tests them in (lp_check_status).
   if ((status & LP_POUTPA) != 0) return PrinterFailure::kPaperOut;
@@ -95,7 +97,7 @@ PrinterFailure Lpt1Printer::Open() {
   if (!setting_.empty() && setting_.front() == '|') return OpenCommand(setting_.substr(1));
   if (!setting_.empty()) return OpenPath(setting_, true);
   // The default devices are never created: a missing printer is unavailable.
-  return OpenPath(access(kUsbPrinter, F_OK) == 0 ? kUsbPrinter : kParallelPrinter, false);
+  return OpenPath(DefaultPrinterPath(), false);
 }
 
 PrinterFailure Lpt1Printer::OpenPath(const std::string& path, bool create) {

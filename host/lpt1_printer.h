@@ -15,6 +15,9 @@ namespace korvan {
 
 // The text of KORVAN_LPT1; empty when it is unset or set to nothing.
 std::string Lpt1SettingFromEnvironment();
+// The device taken when KORVAN_LPT1 is unset: /dev/usb/lp0 when it exists,
+// else /dev/lp0.
+std::string DefaultPrinterPath();
 
 class Lpt1Printer : public PrinterDevice {
  public:

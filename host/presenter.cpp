@@ -62,6 +62,15 @@ chtype AlternateGlyph(std::uint8_t code) {
   }
 }
 
+// The PC's sixteen text colours as X colour specifications: on the PC the
+// cursor is drawn in the colour of the text of its cell, so it shows on any
+// background that the text itself shows on.
+constexpr const char* kCursorColours[16] = {
+    "rgb:00/00/00", "rgb:00/00/aa", "rgb:00/aa/00", "rgb:00/aa/aa", "rgb:aa/00/00", "rgb:aa/00/aa",
+    "rgb:aa/55/00", "rgb:aa/aa/aa", "rgb:55/55/55", "rgb:55/55/ff", "rgb:55/ff/55", "rgb:55/ff/ff",
+    "rgb:ff/55/55", "rgb:ff/55/ff", "rgb:ff/ff/55", "rgb:ff/ff/ff",
+};
+
 bool LocaleIsUtf8() {
   const char* codeset = nl_langinfo(CODESET);
   return codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
@@ -229,6 +238,11 @@ void Presenter::ShowCursor() {
   }
   leaveok(stdscr, FALSE);
   move(wanted_.row - 1, wanted_.column - 1);
+  // Without colours the text has the terminal's own, and so does the cursor.
+  if (colours_ != 0 && terminal_.HasCursorColour()) {
+    const Cell& cell = wanted_.cells[static_cast<std::size_t>((wanted_.row - 1) * kColumns + wanted_.column - 1)];
+    terminal_.SetCursorColour(kCursorColours[cell.attribute & 0x0F]);
+  }
   const bool underline = wanted_.shape == CursorShape::kUnderline;
   if (terminal_.HasCursorShapes()) {
     if (!cursorShown_) curs_set(1);

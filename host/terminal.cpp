@@ -62,8 +62,12 @@ void RestoreStack::RunAll() {
 
 bool Terminal::Start(const TerminalOptions& options) {
   options_ = options;
+  failure_ = TerminalFailure::kNone;
   if (options.keyboard) {
-    if (tcgetattr(options.inFd, &savedModes_) != 0) return false;
+    if (tcgetattr(options.inFd, &savedModes_) != 0) {
+      failure_ = TerminalFailure::kModes;
+      return false;
+    }
     keyboardSaved_ = true;
   }
   if (options.screen) {
@@ -74,6 +78,7 @@ bool Terminal::Start(const TerminalOptions& options) {
     if (outCopy < 0 || inCopy < 0) {
       if (outCopy >= 0) close(outCopy);
       if (inCopy >= 0) close(inCopy);
+      failure_ = TerminalFailure::kResources;
       return false;
     }
     out_ = fdopen(outCopy, "w");
@@ -85,12 +90,14 @@ bool Terminal::Start(const TerminalOptions& options) {
     });
     if (out_ == nullptr || in_ == nullptr) {
       Restore();
+      failure_ = TerminalFailure::kResources;
       return false;
     }
     const char* type = options.type.empty() ? nullptr : options.type.c_str();
     screen_ = newterm(type, out_, in_);
     if (screen_ == nullptr) {
       Restore();
+      failure_ = TerminalFailure::kType;
       return false;
     }
     outer_.Push([this] {
@@ -101,9 +108,10 @@ bool Terminal::Start(const TerminalOptions& options) {
     if (Capability("cup").empty()) {
       endwin();
       Restore();
+      failure_ = TerminalFailure::kType;
       return false;
     }
-    setShape_ = Capability("Ss");
+  setShape_ = Capability("Ss");
     resetShape_ = Capability("Se");
     const char* term = type != nullptr ? type : std::getenv("TERM");
     // xterm and its kin take DECSCUSR even where their entry lacks Ss.
@@ -111,6 +119,10 @@ bool Terminal::Start(const TerminalOptions& options) {
       setShape_ = "\x1b[%p1%d q";
     }
     if (!setShape_.empty() && resetShape_.empty()) resetShape_ = "\x1b[0 q";
+    // Only with both: a colour that could not be taken back is not set.
+    setColour_ = Capability("Cs");
+    resetColour_ = Capability("Cr");
+    if (setColour_.empty() || resetColour_.empty()) setColour_.clear();
     keypadOn_ = Capability("smkx");
     keypadOff_ = Capability("rmkx");
     // What endwin would send, for a crash that leaves no time for ncurses:
@@ -161,6 +173,8 @@ void Terminal::Take() {
       set_term(screen_);
       if (shapeSent_ != 0) Put(resetShape_, options_.outFd);
       shapeSent_ = 0;
+      if (!colourSent_.empty()) Put(resetColour_, options_.outFd);
+      colourSent_.clear();
       curs_set(1);
       Put(keypadOff_, options_.outFd);
       endwin();
@@ -206,6 +220,11 @@ void Terminal::Reassert() {
       shapeSent_ = -1;
       SetCursorShape(shape);
     }
+    if (!colourSent_.empty()) {
+      const std::string colour = std::move(colourSent_);
+      colourSent_.clear();
+      SetCursorColour(colour);
+    }
   }
 }
 
@@ -217,6 +236,17 @@ void Terminal::SetCursorShape(int shape) {
     Put(tparm(setShape_.c_str(), shape, 0, 0, 0, 0, 0, 0, 0, 0), options_.outFd);
   }
   shapeSent_ = shape;
+}
+
+void Terminal::SetCursorColour(const std::string& colour) {
+  if (screen_ == nullptr || setColour_.empty() || colour.empty() || colour == colourSent_) return;
+  set_term(screen_);
+  // Cs takes its parameter as a string (xterm's OSC 12), which tiparm knows
+  // from the capability itself.
+  const char* sequence = tiparm(setColour_.c_str(), colour.c_str());
+  if (sequence == nullptr) return;
+  Put(sequence, options_.outFd);
+  colourSent_ = colour;
 }
 
 }  // namespace korvan

@@ -40,6 +40,14 @@ struct TerminalOptions {
   std::string type;
 };
 
+// Why a terminal could not be set up.
+enum class TerminalFailure {
+  kNone,
+  kType,       // TERM names no known terminal, or one that cannot place the cursor
+  kModes,      // the keyboard's modes cannot be read
+  kResources,  // no descriptor or memory for the streams
+};
+
 class Terminal {
  public:
   Terminal() = default;
@@ -48,8 +56,10 @@ class Terminal {
   ~Terminal() { Restore(); }
 
   // False when the terminal cannot be set up (unknown type, no cursor
-  // addressing, modes that cannot be read); whatever was changed is undone.
+  // addressing, modes that cannot be read); whatever was changed is undone,
+  // and Failure() tells why.
   bool Start(const TerminalOptions& options);
+  TerminalFailure Failure() const { return failure_; }
   // Everything back as it was found, the terminal's own cursor included.
   void Restore();
   // Gives the terminal back for a stop, then takes it again (the caller
@@ -67,6 +77,12 @@ class Terminal {
   // Sends a DECSCUSR shape (1 blinking block, 3 blinking underline ...), or
   // the terminal's default shape for 0.
   void SetCursorShape(int shape);
+  // The terminal sets the cursor's colour (the extended capability Cs, reset
+  // by Cr), as xterm and tmux do.
+  bool HasCursorColour() const { return !setColour_.empty(); }
+  // Sends Cs with an X colour specification ("rgb:aa/aa/aa"); the
+  // terminal's own colour comes back (Cr) whenever the terminal is given back.
+  void SetCursorColour(const std::string& colour);
 
  private:
   void Take();
@@ -86,7 +102,11 @@ class Terminal {
   std::string resetShape_;  // Se
   std::string keypadOn_;    // smkx
   std::string keypadOff_;   // rmkx
+  std::string setColour_;    // Cs
+  std::string resetColour_;  // Cr
   int shapeSent_ = 0;
+  std::string colourSent_;  // empty: the terminal's own colour
+  TerminalFailure failure_ = TerminalFailure::kNone;
   RestoreStack outer_;  // the ncurses screen itself, freed last
   RestoreStack modes_;  // modes taken by Take(), given back by Suspend()
 };

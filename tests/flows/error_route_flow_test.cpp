@@ -25,7 +25,7 @@ class ErrorRouteFlow : public FlowTest {
 
 TEST_F(ErrorRouteFlow, ChoiceFourFirstInAnEmptyDirectoryLaysTheReportOutRowByRow) {
   keys.Type("4\rq");
-  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Run(), kExitFailed);
   EXPECT_EQ(ShownRow(4).substr(0, 3), "C:\\");
   EXPECT_EQ(ShownRow(5), Pad(""));
   EXPECT_EQ(ShownRow(6).substr(0, 68), "File not found in line No line number in module KORVAN   at address ");

@@ -98,7 +98,7 @@ TEST_F(MailingListFlow, LongLinesScrollOnlyRowsTenToTwentyFive) {
 
 TEST_F(MailingListFlow, ANameTheFileRulesRefuseEndsWithTheReportWithoutAFile) {
   keys.Type("2\rabcdefghi\r");
-  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Run(), kExitFailed);
   EXPECT_TRUE(ShownStartsRow("Bad file name in line"));
   EXPECT_TRUE(std::filesystem::is_empty(directory.path()));
 }

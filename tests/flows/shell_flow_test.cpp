@@ -122,7 +122,7 @@ TEST_F(ShellFlow, ARefusedSelectionIsAskedAgainBelowWithoutRedrawingTheMenu) {
 
 TEST_F(ShellFlow, TheEndOfRedirectedInputWithNoRouteGivesTheFatalReport) {
   fake.host.interactive = false;
-  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Run(), kExitFailed);
   // The address no longer fits on the row and begins the next one; the line
   // end after it, on the bottom row of the region, scrolls the screen.
   EXPECT_EQ(ShownRow(22), Pad("Input past end of file in line No line number in module KORVAN   at address "));

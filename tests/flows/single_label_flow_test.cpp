@@ -87,7 +87,7 @@ TEST_F(SingleLabelFlow, SaveNamesThatTheFileRulesRefuseEndWithTheReport) {
     SCOPED_TRACE(name);
     FakeHost host(files);
     host.keys.Type("1\ra\rb\rc\rd\re\rYY").Type(std::string(name) + "\r");
-    EXPECT_EQ(RunProgram(host.host), 0);
+    EXPECT_EQ(RunProgram(host.host), kExitFailed);
     bool reported = false;
     for (int row = 1; row <= 25; ++row) reported |= RowText(host.display.shown, row).rfind("Bad file name in line", 0) == 0;
     EXPECT_TRUE(reported);
@@ -178,7 +178,7 @@ TEST_F(SingleLabelFlow, APrinterErrorWithNoRouteEndsWithTheReport) {
   fake.printer.failAt = 5;
   fake.printer.failure = PrinterFailure::kPaperOut;
   TypeAnnLee().Type("YN3\r ");
-  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Run(), kExitFailed);
   EXPECT_EQ(fake.printer.bytes, "Ann L");
   bool reported = false;
   for (int row = 1; row <= 25; ++row) reported |= ShownRow(row).rfind("Out of paper in line No line number", 0) == 0;

@@ -103,7 +103,9 @@ void RouteFaultTest::AfterFault(int number, ErrorRoute handledBy, int devicesOpe
 
 void RouteFaultTest::RunAndCheck(FileSystem& fileSystem, PrinterDevice& printer) {
   Host host{fake.display, fake.keys, fake.clock, fileSystem, printer, true};
-  EXPECT_EQ(RunProgram(host), 0);
+  // A FatalReport ends the run as a failure; a route brings it back to the
+  // menu, from which it ends well.
+  EXPECT_EQ(RunProgram(host), expectedRoute == ErrorRoute::kNone ? kExitFailed : kExitDone);
   if (afterRun) afterRun();
   EXPECT_EQ(OpenDescriptors(), descriptorsAtStart);
   if (expectedRoute != ErrorRoute::kNone) {

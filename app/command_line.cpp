@@ -1,0 +1,141 @@
+#include "app/command_line.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <ostream>
+
+#include "console/message_text.h"
+#include "console/program_end.h"
+
+namespace korvan {
+namespace {
+
+constexpr std::string_view kSeeHelp = "; 'korvan --help' shows the usage";
+
+// What Korvan is, the printer setting, redirection and the exit statuses;
+// the list of commands goes in front of it.
+constexpr std::string_view kAbout =
+    "Korvan makes and prints address labels on 15/16 by 3-1/2 inch label stock,\n"
+    "at an 80 x 25 colour text screen in this terminal: type a label and print\n"
+    "copies of it, type a mailing list, print a whole list, or print a label\n"
+    "saved earlier. Labels (NAME.LP1) and lists (NAME.LPI) are files of the\n"
+    "current directory.\n"
+    "\n"
+    "The printer is chosen by the environment variable KORVAN_LPT1:\n"
+    "  unset           /dev/usb/lp0 when it exists, else /dev/lp0\n"
+    "  a device        straight to that printer, raw (/dev/usb/lp1)\n"
+    "  a file          appended to that file, created if missing ($HOME/labels.prn)\n"
+    "  |command        to the command's standard input, run by /bin/sh\n"
+    "                  ('|lp -d labels -o raw')\n"
+    "\n"
+    "With standard input redirected its bytes are the keys (CR, LF and CR LF\n"
+    "are Enter); with standard output redirected nothing is drawn and the last\n"
+    "screen is written there as text when the program ends.\n"
+    "\n"
+    "Exit status: 0 after the exit question or a break (Ctrl+C); 1 after an\n"
+    "error report, which is written again on standard error, or when the\n"
+    "terminal cannot be set up; 2 for a command line or a setting that cannot\n"
+    "be used; 128 + N after signal N; 70 after an internal failure.\n"
+    "\n"
+    "The manual page tells the rest: man korvan, or man ./doc/korvan.1 in the\n"
+    "source folder.\n";
+
+int Fail(std::ostream& err, const std::string& message) {
+  err << "korvan: " << message << kSeeHelp << '\n';
+  return kExitUsage;
+}
+
+std::string Quoted(std::string_view argument) { return "'" + MessageText(argument) + "'"; }
+
+// --help and --version, then the table's own commands.
+std::vector<Command> AllCommands(const CommandLine& line) {
+  std::vector<Command> all;
+  all.push_back({"--help", "-h", "", "show this help and exit", 0, 0, [&line](const CommandCall& call) {
+                   call.out << UsageText(line);
+                   return kExitDone;
+                 }});
+  all.push_back({"--version", "", "", "show the name and version and exit", 0, 0, [](const CommandCall& call) {
+                   call.out << VersionText();
+                   return kExitDone;
+                 }});
+  all.insert(all.end(), line.commands.begin(), line.commands.end());
+  return all;
+}
+
+std::string NamesOf(const Command& command) {
+  std::string names(command.alias.empty() ? "" : std::string(command.alias) + ", ");
+  names += command.name;
+  if (!command.operands.empty()) names += " " + std::string(command.operands);
+  return names;
+}
+
+}  // namespace
+
+std::string VersionText() { return "Korvan 1.8\n"; }
+
+std::string UsageText(const CommandLine& line) {
+  const std::vector<Command> all = AllCommands(line);
+  std::size_t width = 0;
+  for (const Command& command : all) width = std::max(width, NamesOf(command).size());
+  std::string text = "Usage: korvan [COMMAND]\n";
+  auto row = [&](const std::string& names, std::string_view purpose) {
+    text += "  korvan " + names + std::string(width - std::min(width, names.size()) + 3, ' ');
+    text += purpose;
+    text += '\n';
+  };
+  row("", "start Korvan in this terminal");
+  for (const Command& command : all) row(NamesOf(command), command.purpose);
+  text += '\n';
+  text += kAbout;
+  return text;
+}
+
+bool SettingsUsable(const CommandLine& line, std::ostream& err) {
+  bool usable = true;
+  for (const SettingCheck& setting : line.settings) {
+    const std::string variable(setting.variable);
+    const char* value = line.environment ? line.environment(variable.c_str()) : std::getenv(variable.c_str());
+    if (value == nullptr) continue;
+    if (const std::optional<std::string> why = setting.check(value)) {
+      err << "korvan: " << variable << "=" << MessageText(value) << ": " << *why << '\n';
+      usable = false;
+    }
+  }
+  return usable;
+}
+
+int RunCommandLine(const CommandLine& line, std::span<const std::string> arguments, std::ostream& out,
+                   std::ostream& err) {
+  if (arguments.empty()) {
+    if (!SettingsUsable(line, err)) return kExitUsage;
+    return line.interactive();
+  }
+  const std::string& first = arguments.front();
+  const std::vector<Command> all = AllCommands(line);
+  const Command* chosen = nullptr;
+  for (const Command& command : all) {
+    if (first == command.name || (!command.alias.empty() && first == command.alias)) chosen = &command;
+  }
+  if (chosen == nullptr) {
+    const bool option = !first.empty() && first.front() == '-';
+    return Fail(err, std::string(option ? "unknown option " : "unknown command ") + Quoted(first));
+  }
+  const std::span<const std::string> operands = arguments.subspan(1);
+  if (operands.size() < chosen->fewestOperands || operands.size() > chosen->mostOperands) {
+    if (chosen->mostOperands == 0) {
+      return Fail(err, std::string(chosen->name) + " takes no arguments, not " + Quoted(operands.front()));
+    }
+    return Fail(err, std::string(chosen->name) + " takes " + std::string(chosen->operands));
+  }
+  const int status = chosen->run(CommandCall{operands, out, err});
+  // A usage that never reached its reader (a closed or full standard
+  // output) is a failure, not a success.
+  out.flush();
+  if (!out) {
+    err << "korvan: cannot write on standard output\n";
+    return status == kExitDone ? kExitFailed : status;
+  }
+  return status;
+}
+
+}  // namespace korvan

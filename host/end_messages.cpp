@@ -1,0 +1,44 @@
+#include "host/end_messages.h"
+
+#include "console/message_text.h"
+#include "console/program_end.h"
+
+namespace korvan {
+
+std::string FatalReportLines(const RunTimeError& error, const PrinterInUse& printer) {
+  std::string lines = "korvan: " + FatalReportText(error) + "\n";
+  // With no route in force the first error ends the run, and a printer that
+  // reports trouble always raises its error at once: a failed printer is
+  // the cause of the report.
+  if (printer.failed) {
+    lines += "korvan: the printer was ";
+    if (printer.setting.empty()) {
+      lines += MessageText(printer.defaultPath) + ", as KORVAN_LPT1 is not set; KORVAN_LPT1";
+    } else {
+      lines += "\"" + MessageText(printer.setting) + "\", from KORVAN_LPT1, which";
+    }
+    lines += " chooses it: a printer device, a file, or |command (see korvan(1))\n";
+  }
+  return lines;
+}
+
+std::string InitializationHint(TerminalFailure failure, const char* term) {
+  switch (failure) {
+    case TerminalFailure::kType:
+      if (term == nullptr || *term == '\0') {
+        return "korvan: TERM is not set, so the kind of this terminal is unknown; set TERM to it, such as "
+               "xterm-256color\n";
+      }
+      return "korvan: TERM is \"" + MessageText(term) +
+             "\", a terminal kind that is unknown or cannot place the cursor; set TERM to the kind of this "
+             "terminal, such as xterm-256color\n";
+    case TerminalFailure::kModes:
+      return "korvan: the modes of the terminal on standard input cannot be read\n";
+    case TerminalFailure::kResources:
+      return "korvan: no descriptor or memory was left to set up the terminal\n";
+    case TerminalFailure::kNone: break;
+  }
+  return {};
+}
+
+}  // namespace korvan

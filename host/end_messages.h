@@ -1,0 +1,30 @@
+#pragma once
+// What the program writes on standard error once the terminal is given back.
+// The screen that showed a FatalReport goes with the terminal, so its line is
+// written again, with a line of hint where one helps; a terminal that cannot
+// be set up is told why.
+
+#include <string>
+
+#include "console/run_time_error.h"
+#include "host/terminal.h"
+
+namespace korvan {
+
+// The printer of a run, as the hint names it.
+struct PrinterInUse {
+  std::string setting;      // KORVAN_LPT1; empty when it is unset
+  std::string defaultPath;  // the device taken when it is unset
+  bool failed = false;      // the printer reported trouble during the run
+};
+
+// The lines written after a FatalReport, each ended by a line feed: the
+// report, and where the printer failed, which printer it was and that
+// KORVAN_LPT1 chooses it.
+std::string FatalReportLines(const RunTimeError& error, const PrinterInUse& printer);
+
+// The line written after "Error during runtime initialization", ended by a
+// line feed. `term` is $TERM, null when it is unset.
+std::string InitializationHint(TerminalFailure failure, const char* term);
+
+}  // namespace korvan

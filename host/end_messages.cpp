@@ -26,8 +26,8 @@ std::string InitializationHint(TerminalFailure failure, const char* term) {
   switch (failure) {
     case TerminalFailure::kType:
       if (term == nullptr || *term == '\0') {
-        return "korvan: TERM is not set, so the kind of this terminal is unknown; set TERM to it, such as "
-               "xterm-256color\n";
+        return std::string("korvan: TERM is ") + (term == nullptr ? "not set" : "empty") +
+               ", so the kind of this terminal is unknown; set TERM to it, such as xterm-256color\n";
       }
       return "korvan: TERM is \"" + MessageText(term) +
              "\", a terminal kind that is unknown or cannot place the cursor; set TERM to the kind of this "

@@ -142,6 +142,9 @@ TEST(StopAndContinueEndToEnd, GivesTheTerminalBackWhileStoppedAndRedrawsAfter) {
   EXPECT_TRUE(terminal.CursorVisible());
   EXPECT_TRUE(UndoneAtEnd(terminal.Output(), kKeypadOn, kKeypadOff));
   EXPECT_TRUE(UndoneAtEnd(terminal.Output(), kUnderlineCursor, kCursorShapeReset));
+  ASSERT_NE(terminal.Output().find(kCursorColourSet), std::string::npos);
+  EXPECT_TRUE(UndoneAtEnd(terminal.Output(), kCursorColourSet, kCursorColourReset));
+  const std::size_t stoppedAt = terminal.Output().size();
   // The line discipline echoes what is typed now: the terminal is cooked.
   terminal.Send("go on");
   ASSERT_TRUE(terminal.WaitForText(2, 1, "go on")) << terminal.ScreenText();
@@ -154,6 +157,7 @@ TEST(StopAndContinueEndToEnd, GivesTheTerminalBackWhileStoppedAndRedrawsAfter) {
   EXPECT_EQ(terminal.CursorRow(), 12);
   EXPECT_EQ(terminal.CursorColumn(), 7);
   EXPECT_EQ(terminal.CursorShape(), VTERM_PROP_CURSORSHAPE_UNDERLINE);
+  EXPECT_NE(terminal.Output().find(kCursorColourSet, stoppedAt), std::string::npos) << "the colour not taken again";
 
   // Typing goes on where it stopped.
   terminal.Send("dale, OH\r\r\rend\r");
@@ -276,6 +280,8 @@ TEST(OutOfMemoryEndToEnd, GivesTheTerminalBackThenReportsAndFails) {
   EXPECT_TRUE(UndoneAtEnd(before, kAlternateScreenOn, kAlternateScreenOff));
   EXPECT_TRUE(UndoneAtEnd(before, kKeypadOn, kKeypadOff));
   EXPECT_TRUE(UndoneAtEnd(before, "\x1b[?25l", "\x1b[?25h"));  // civis, cnorm
+  ASSERT_NE(before.find(kCursorColourSet), std::string::npos);
+  EXPECT_TRUE(UndoneAtEnd(before, kCursorColourSet, kCursorColourReset));
   EXPECT_EQ(ModeChanges(terminal), "");
 }
 

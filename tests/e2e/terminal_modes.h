@@ -1,7 +1,7 @@
 #pragma once
 // What the program must give back of the terminal: its modes, and the
 // strings xterm-256color has for the modes it takes (terminfo smcup, smkx,
-// Ss) and for giving them back (rmcup, rmkx, Se).
+// Ss, Cs) and for giving them back (rmcup, rmkx, Se, Cr).
 
 #include <termios.h>
 
@@ -18,6 +18,9 @@ inline constexpr const char kKeypadOn[] = "\x1b[?1h\x1b=";
 inline constexpr const char kKeypadOff[] = "\x1b[?1l\x1b>";
 inline constexpr const char kUnderlineCursor[] = "\x1b[3 q";
 inline constexpr const char kCursorShapeReset[] = "\x1b[2 q";
+// Cs with the colour after it, and Cr.
+inline constexpr const char kCursorColourSet[] = "\x1b]12;";
+inline constexpr const char kCursorColourReset[] = "\x1b]112\x07";
 
 // What differs between the terminal's modes now and as the program found
 // them, in words; empty when they are the same.

@@ -173,5 +173,101 @@ TEST_F(PresenterTest, CursorShownOnlyWhileAnEntryWaits) {
   EXPECT_NE(Drain().find("\x1b[?25l"), std::string::npos);
 }
 
+// On the PC the cursor is drawn in the colour of its cell's text: black in
+// the grey label box, where the terminal's own light cursor would vanish.
+TEST_F(PresenterTest, CursorTakesTheColourOfItsCellsTextAndGetsTheTerminalsOwnBack) {
+  Presenter presenter(terminal_);
+  TextScreen screen;
+  screen.ClearScreen();
+  screen.PlaceCursor(12, 24);
+  screen.SetColours(0, 15);
+  screen.WriteText("                                   ");  // the label box's row
+  screen.PlaceCursor(5, 1);
+  screen.SetColours(30, 1);  // blinking yellow on blue: the blink is no colour
+  screen.WriteText("y");
+  presenter.Present(screen);
+  EXPECT_EQ(Drain().find("\x1b]12;"), std::string::npos) << "a hidden cursor keeps the terminal's colour";
+
+  const struct {
+    int row, column;
+    const char* sent;  // empty: nothing, as the colour did not change
+  } steps[] = {
+      {12, 30, "\x1b]12;rgb:00/00/00\x07"},
+      {12, 31, ""},
+      {20, 40, "\x1b]12;rgb:aa/aa/aa\x07"},  // a cleared cell: light grey on black
+      {5, 1, "\x1b]12;rgb:ff/ff/55\x07"},
+      {12, 58, "\x1b]12;rgb:00/00/00\x07"},
+  };
+  screen.SetCursorShape(CursorShape::kUnderline);
+  for (const auto& step : steps) {
+    SCOPED_TRACE("row " + std::to_string(step.row) + ", column " + std::to_string(step.column));
+    screen.SetCursorCell(step.row, step.column);
+    presenter.Present(screen);
+    const std::string sent = Drain();
+    const std::size_t at = sent.find("\x1b]12;");
+    EXPECT_EQ(at == std::string::npos ? "" : sent.substr(at, sent.find('\x07', at) + 1 - at), step.sent);
+  }
+  terminal_.Restore();
+  EXPECT_NE(Drain().find("\x1b]112\x07"), std::string::npos) << "the terminal's own colour back";
+}
+
+// A stop gives the terminal back with its own colour; the picture drawn
+// again after it brings the cell's colour back.
+TEST_F(PresenterTest, CursorColourIsGivenBackForAStopAndTakenAgainAfter) {
+  Presenter presenter(terminal_);
+  TextScreen screen;
+  screen.ClearScreen();
+  screen.SetColours(15, 0);
+  screen.WriteText("x");
+  screen.SetCursorCell(1, 1);
+  screen.SetCursorShape(CursorShape::kUnderline);
+  presenter.Present(screen);
+  EXPECT_NE(Drain().find("\x1b]12;rgb:ff/ff/ff\x07"), std::string::npos);
+  terminal_.Suspend();
+  EXPECT_NE(Drain().find("\x1b]112\x07"), std::string::npos);
+  terminal_.Resume();
+  presenter.Redraw();
+  EXPECT_NE(Drain().find("\x1b]12;rgb:ff/ff/ff\x07"), std::string::npos);
+}
+
+// Without Cs and Cr in the terminal's description no colour is sent.
+TEST_F(PresenterTest, ATerminalWithoutCursorColourGetsNone) {
+  int master = -1, slave = -1;
+  struct winsize size {};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
+  fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+  std::string sent;
+  {
+    Terminal terminal;
+    TerminalOptions options;
+    options.inFd = slave;
+    options.outFd = slave;
+    options.keyboard = false;
+    options.type = "screen-256color";
+    ASSERT_TRUE(terminal.Start(options));
+    EXPECT_FALSE(terminal.HasCursorColour());
+    Presenter presenter(terminal);
+    TextScreen screen;
+    screen.ClearScreen();
+    screen.SetCursorShape(CursorShape::kUnderline);
+    presenter.Present(screen);
+    terminal.Restore();
+    char buffer[8192];
+    struct pollfd input = {master, POLLIN, 0};
+    while (poll(&input, 1, 100) > 0) {
+      const ssize_t n = read(master, buffer, sizeof buffer);
+      if (n <= 0) break;
+      sent.append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+  close(slave);
+  close(master);
+  EXPECT_FALSE(sent.empty());
+  EXPECT_EQ(sent.find("\x1b]12;"), std::string::npos);
+  EXPECT_EQ(sent.find("\x1b]112"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace korvan

@@ -70,6 +70,7 @@ std::vector<std::string> ChildEnvironment(const RunOptions& options, const std::
       {"TERM", options.term}, {"TZ", "UTC"},
   };
   for (const auto& [name, value] : options.environment) values[name] = value;
+  if (options.term.empty()) values.erase("TERM");
   std::vector<std::string> environment;
   for (const auto& [name, value] : values) environment.push_back(name + "=" + value);
   return environment;
@@ -83,11 +84,16 @@ std::vector<std::string> ChildEnvironment(const RunOptions& options, const std::
   envp.push_back(nullptr);
   std::string binary = options.binary;
   std::string shell = "/bin/sh", dashC = "-c", script = options.shellScript.value_or("");
-  char* direct[] = {binary.data(), nullptr};
-  char* underShell[] = {shell.data(), dashC.data(), script.data(), binary.data(), nullptr};
-  char** argv = options.shellScript ? underShell : direct;
+  std::vector<std::string> arguments = options.arguments;
+  std::vector<char*> argv;
+  if (options.shellScript) {
+    for (std::string* word : {&shell, &dashC, &script}) argv.push_back(word->data());
+  }
+  argv.push_back(binary.data());
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
   for (int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU, SIGWINCH, SIGCONT}) signal(s, SIG_DFL);
-  execve(argv[0], argv, envp.data());
+  execve(argv[0], argv.data(), envp.data());
   _exit(127);
 }
 

@@ -28,11 +28,13 @@ using namespace std::chrono_literals;
 struct RunOptions {
   // The program to run (tests/e2e have it as KORVAN_BINARY).
   std::string binary;
+  // Its arguments, after its name.
+  std::vector<std::string> arguments;
   // Working directory; a fresh temporary one when empty.
   std::string directory;
   // Added to the small environment of the run (TERM, PATH, HOME, LANG).
   std::map<std::string, std::string> environment;
-  std::string term = "xterm-256color";
+  std::string term = "xterm-256color";  // empty: TERM is not set
   int rows = 25;
   int columns = 80;
   // Standard input from a pipe holding these bytes instead of the terminal.

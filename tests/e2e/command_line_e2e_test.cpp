@@ -1,0 +1,88 @@
+// The built program's command line: each form with what it writes and the
+// status it gives, with no terminal at all and in a terminal, which none of
+// them may touch.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/e2e/terminal_modes.h"
+#include "tests/support/pty_terminal.h"
+
+namespace korvan::testing {
+namespace {
+
+RunOptions Korvan(std::vector<std::string> arguments) {
+  RunOptions options;
+  options.binary = KORVAN_BINARY;
+  options.arguments = std::move(arguments);
+  return options;
+}
+
+const std::string kSeeHelp = "; 'korvan --help' shows the usage\n";
+
+struct CommandLineCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  int status;
+  std::string out;  // exactly, or its first line for the usage
+  std::string err;
+};
+
+void PrintTo(const CommandLineCase& c, std::ostream* out) { *out << c.name; }
+
+const CommandLineCase kCases[] = {
+    {"Help", {"--help"}, 0, "Usage: korvan [COMMAND]\n", ""},
+    {"ShortHelp", {"-h"}, 0, "Usage: korvan [COMMAND]\n", ""},
+    {"Version", {"--version"}, 0, "Korvan 1.8\n", ""},
+    {"UnknownOption", {"--bogus"}, 2, "", "korvan: unknown option '--bogus'" + kSeeHelp},
+    {"UnknownCommand", {"labels.txt"}, 2, "", "korvan: unknown command 'labels.txt'" + kSeeHelp},
+    {"VersionWithAnArgument", {"--version", "2"}, 2, "", "korvan: --version takes no arguments, not '2'" + kSeeHelp},
+    {"HelpWithAnArgument", {"--help", "me"}, 2, "", "korvan: --help takes no arguments, not 'me'" + kSeeHelp},
+};
+
+class CommandLineEndToEnd : public ::testing::TestWithParam<CommandLineCase> {};
+
+// With no terminal: standard input an empty pipe, the outputs captured.
+TEST_P(CommandLineEndToEnd, WritesItsTextAndGivesItsStatusWithoutATerminal) {
+  const CommandLineCase& c = GetParam();
+  const PipedRun run = RunPiped("", Korvan(c.arguments));
+  EXPECT_EQ(run.exitStatus, c.status);
+  if (c.out.rfind("Usage:", 0) == 0) {
+    EXPECT_EQ(run.output.substr(0, c.out.size()), c.out);
+    EXPECT_NE(run.output.find("KORVAN_LPT1"), std::string::npos);
+  } else {
+    EXPECT_EQ(run.output, c.out);
+  }
+  EXPECT_EQ(run.errors, c.err);
+}
+
+// In a terminal: the text and nothing else, the modes as they were.
+TEST_P(CommandLineEndToEnd, LeavesTheTerminalUntouched) {
+  const CommandLineCase& c = GetParam();
+  PtyTerminal terminal(Korvan(c.arguments));
+  EXPECT_EQ(terminal.WaitForExit(), c.status);
+  std::string want = c.out.rfind("Usage:", 0) == 0 ? "" : c.out + c.err;
+  for (std::size_t at = 0; (at = want.find('\n', at)) != std::string::npos; at += 2) want.insert(at, "\r");
+  if (want.empty()) {
+    EXPECT_EQ(terminal.Output().rfind("Usage: korvan [COMMAND]\r\n", 0), 0u) << terminal.Output();
+    EXPECT_EQ(terminal.Output().find('\x1b'), std::string::npos) << "a control sequence was sent";
+  } else {
+    EXPECT_EQ(terminal.Output(), want);
+  }
+  EXPECT_EQ(ModeChanges(terminal), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, CommandLineEndToEnd, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<CommandLineCase>& one) { return std::string(one.param.name); });
+
+TEST(CommandLineEndToEndHelp, TheShortAndLongFormsGiveTheSameUsage) {
+  const PipedRun shortForm = RunPiped("", Korvan({"-h"}));
+  const PipedRun longForm = RunPiped("", Korvan({"--help"}));
+  EXPECT_EQ(shortForm.output, longForm.output);
+  EXPECT_GT(longForm.output.size(), 500u);
+}
+
+}  // namespace
+}  // namespace korvan::testing

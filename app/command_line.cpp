@@ -45,7 +45,9 @@ int Fail(std::ostream& err, const std::string& message) {
   return kExitUsage;
 }
 
-std::string Quoted(std::string_view argument) { return "'" + MessageText(argument) + "'"; }
+// Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on a literal
+// + std::string, here and below.
+std::string Quoted(std::string_view argument) { return std::string("'").append(MessageText(argument)).append("'"); }
 
 // --help and --version, then the table's own commands.
 std::vector<Command> AllCommands(const CommandLine& line) {
@@ -63,9 +65,10 @@ std::vector<Command> AllCommands(const CommandLine& line) {
 }
 
 std::string NamesOf(const Command& command) {
-  std::string names(command.alias.empty() ? "" : std::string(command.alias) + ", ");
+  std::string names(command.alias);
+  if (!names.empty()) names += ", ";
   names += command.name;
-  if (!command.operands.empty()) names += " " + std::string(command.operands);
+  if (!command.operands.empty()) names.append(" ").append(command.operands);
   return names;
 }
 
@@ -79,7 +82,7 @@ std::string UsageText(const CommandLine& line) {
   for (const Command& command : all) width = std::max(width, NamesOf(command).size());
   std::string text = "Usage: korvan [COMMAND]\n";
   auto row = [&](const std::string& names, std::string_view purpose) {
-    text += "  korvan " + names + std::string(width - std::min(width, names.size()) + 3, ' ');
+    text.append("  korvan ").append(names).append(width - std::min(width, names.size()) + 3, ' ');
     text += purpose;
     text += '\n';
   };
@@ -118,14 +121,14 @@ int RunCommandLine(const CommandLine& line, std::span<const std::string> argumen
   }
   if (chosen == nullptr) {
     const bool option = !first.empty() && first.front() == '-';
-    return Fail(err, std::string(option ? "unknown option " : "unknown command ") + Quoted(first));
+    return Fail(err, std::string(option ? "unknown option " : "unknown command ").append(Quoted(first)));
   }
   const std::span<const std::string> operands = arguments.subspan(1);
   if (operands.size() < chosen->fewestOperands || operands.size() > chosen->mostOperands) {
     if (chosen->mostOperands == 0) {
-      return Fail(err, std::string(chosen->name) + " takes no arguments, not " + Quoted(operands.front()));
+      return Fail(err, std::string(chosen->name).append(" takes no arguments, not ").append(Quoted(operands.front())));
     }
-    return Fail(err, std::string(chosen->name) + " takes " + std::string(chosen->operands));
+    return Fail(err, std::string(chosen->name).append(" takes ").append(chosen->operands));
   }
   const int status = chosen->run(CommandCall{operands, out, err});
   // A usage that never reached its reader (a closed or full standard

@@ -63,8 +63,14 @@ TEST_P(CommandLineEndToEnd, LeavesTheTerminalUntouched) {
   const CommandLineCase& c = GetParam();
   PtyTerminal terminal(Korvan(c.arguments));
   EXPECT_EQ(terminal.WaitForExit(), c.status);
-  std::string want = c.out.rfind("Usage:", 0) == 0 ? "" : c.out + c.err;
-  for (std::size_t at = 0; (at = want.find('\n', at)) != std::string::npos; at += 2) want.insert(at, "\r");
+  // The terminal's line discipline turns each line feed into CR LF.
+  std::string want;
+  if (c.out.rfind("Usage:", 0) != 0) {
+    for (const char byte : c.out + c.err) {
+      if (byte == '\n') want += '\r';
+      want += byte;
+    }
+  }
   if (want.empty()) {
     EXPECT_EQ(terminal.Output().rfind("Usage: korvan [COMMAND]\r\n", 0), 0u) << terminal.Output();
     EXPECT_EQ(terminal.Output().find('\x1b'), std::string::npos) << "a control sequence was sent";

@@ -1,0 +1,100 @@
+#!/bin/sh
+# Runs the README's own commands as a reader would, each line taken from the
+# README itself, and checks the status and the output of each: the run
+# command with keys from a pipe and with --help, the printer examples, the
+# scripting example, a packager's build and the install. Every path to the
+# program that the README or the manual names must be where the program is.
+set -eu
+root=$(cd "$(dirname "$0")/../.." && pwd)
+cd "$root"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+# The one line of the README inside a code block that holds the text.
+readme_line() {
+  awk -v text="$1" '/^```/ { inside = !inside; next } inside && index($0, text) { print }' README.md >"$work/found"
+  [ "$(wc -l <"$work/found")" -eq 1 ] || {
+    echo "FAIL: not exactly one command line in the README holds: $1" >&2
+    exit 1
+  }
+  cat "$work/found"
+}
+
+# What the exit question's Y leaves on a redirected screen: 25 empty lines.
+printf '%25s' '' | tr ' ' '\n' >"$work/cleared-screen"
+
+# The run command with keys from a pipe: it builds, then Korvan alone
+# writes on standard output.
+line=$(readme_line "| ./scripts/run")
+echo "+ $line"
+status=0
+sh -c "$line" >"$work/run.out" 2>"$work/run.err" || status=$?
+[ "$status" -eq 0 ] || { cat "$work/run.err" >&2; fail "'$line' gave status $status"; }
+cmp -s "$work/run.out" "$work/cleared-screen" || fail "'$line' did not write the cleared last screen"
+if grep -n "warning:" "$work/run.err" >&2; then fail "the build of '$line' warned"; fi
+
+line=$(readme_line "./scripts/run --help")
+echo "+ $line"
+status=0
+sh -c "$line" >"$work/help.out" 2>"$work/help.err" || status=$?
+[ "$status" -eq 0 ] || fail "'$line' gave status $status"
+[ "$(head -n 1 "$work/help.out")" = "Usage: korvan [COMMAND]" ] || fail "'$line' wrote no usage"
+
+# Every path to the program in the README and the manual, now built.
+for path in $(grep -ohE '(\./)?build/[A-Za-z0-9_./-]*korvan\b' README.md doc/korvan.1 | sort -u); do
+  [ -x "$path" ] || fail "the documented path $path is not the program"
+done
+
+# The printer examples, with keys from a pipe in a folder of their own; HOME
+# is that folder. Leaving at once, they print nothing, wherever the printer.
+mkdir "$work/printer"
+ln -s "$root/build" "$work/printer/build"
+grep -E '^KORVAN_LPT1=.*\./build/' README.md >"$work/printer-lines" || true
+[ -s "$work/printer-lines" ] || fail "the README has no printer examples"
+while IFS= read -r line; do
+  echo "+ printf '5\\ry' | $line"
+  status=0
+  (cd "$work/printer" && printf '5\ry' | HOME="$work/printer" sh -c "$line" >"$work/printer.out" 2>&1) || status=$?
+  [ "$status" -eq 0 ] || fail "'$line' gave status $status"
+  cmp -s "$work/printer.out" "$work/cleared-screen" || fail "'$line' did not end at the exit question"
+done <"$work/printer-lines"
+
+# The scripting example, in a folder like the README's with SMITH.LPI in it.
+mkdir "$work/script"
+ln -s "$root/build" "$work/script/build"
+printf '"Ann Lee"\r\n"4 Elm Road"\r\n"Oakdale, OH"\r\n""\r\n""\r\n' >"$work/script/SMITH.LPI"
+line=$(readme_line "> last-screen.txt")
+echo "+ $line"
+status=0
+(cd "$work/script" && sh -c "$line") 2>"$work/script.err" || status=$?
+[ "$status" -eq 0 ] || { cat "$work/script.err" >&2; fail "'$line' gave status $status"; }
+printf 'Ann Lee\r\n4 Elm Road\r\nOakdale, OH\r\n\r\n\r\n\r\n' >"$work/label"
+cmp -s "$work/script/out.prn" "$work/label" || fail "'$line' did not print the label to out.prn"
+cmp -s "$work/script/last-screen.txt" "$work/cleared-screen" || fail "'$line' wrote no last screen"
+
+# A packager's build: the default options, no warning. In parallel here,
+# the command as it stands.
+line=$(readme_line "cmake -S . -B build/package")
+echo "+ $line"
+status=0
+CMAKE_BUILD_PARALLEL_LEVEL=$(nproc) sh -c "$line" >"$work/package.log" 2>&1 || status=$?
+[ "$status" -eq 0 ] || { tail -n 30 "$work/package.log" >&2; fail "'$line' gave status $status"; }
+if grep -n "warning" "$work/package.log" >&2; then fail "the packager's build warned"; fi
+
+# The install, with HOME a temporary folder.
+line=$(readme_line "cmake --install build/release --prefix")
+echo "+ $line"
+status=0
+HOME="$work" sh -c "$line" >/dev/null || status=$?
+[ "$status" -eq 0 ] || fail "'$line' gave status $status"
+[ "$("$work/.local/bin/korvan" --version 2>&1)" = "Korvan 1.8" ] || fail "no program installed as ~/.local/bin/korvan"
+[ -f "$work/.local/share/man/man1/korvan.1" ] || fail "no manual page installed in ~/.local/share/man/man1"
+
+[ "$failures" -eq 0 ] || exit 1
+echo "every README command gave what the README says"

@@ -16,9 +16,12 @@ fail() {
   failures=$((failures + 1))
 }
 
-# The one line of the README inside a code block that holds the text.
+# The one line of the README inside a code block that holds the text (that
+# begins with it, for a text that begins with ^).
 readme_line() {
-  awk -v text="$1" '/^```/ { inside = !inside; next } inside && index($0, text) { print }' README.md >"$work/found"
+  awk -v text="$1" '/^```/ { inside = !inside; next }
+    inside && (substr(text, 1, 1) == "^" ? index($0, substr(text, 2)) == 1 : index($0, text) > 0) { print }' \
+    README.md >"$work/found"
   [ "$(wc -l <"$work/found")" -eq 1 ] || {
     echo "FAIL: not exactly one command line in the README holds: $1" >&2
     exit 1
@@ -32,15 +35,25 @@ printf '%25s' '' | tr ' ' '\n' >"$work/cleared-screen"
 # The run command with keys from a pipe: it builds, then Korvan alone
 # writes on standard output.
 line=$(readme_line "| ./scripts/run")
-echo "+ $line"
+printf "+ %s\n" "$line"
 status=0
 sh -c "$line" >"$work/run.out" 2>"$work/run.err" || status=$?
 [ "$status" -eq 0 ] || { cat "$work/run.err" >&2; fail "'$line' gave status $status"; }
 cmp -s "$work/run.out" "$work/cleared-screen" || fail "'$line' did not write the cleared last screen"
 if grep -n "warning:" "$work/run.err" >&2; then fail "the build of '$line' warned"; fi
 
+# The run command itself with no standard input at all: the keys end at
+# once, at the first line typed, which the report says (status 1).
+line=$(readme_line "^./scripts/run  ")
+printf "+ %s\n" "$line (standard input closed)"
+status=0
+sh -c "$line" <&- >"$work/closed.out" 2>"$work/closed.err" || status=$?
+[ "$status" -eq 1 ] || fail "'$line' with no standard input gave status $status"
+tail -n 1 "$work/closed.err" | grep -q "^korvan: Input past end of file in line" ||
+  fail "'$line' with no standard input did not report the end of the keys"
+
 line=$(readme_line "./scripts/run --help")
-echo "+ $line"
+printf "+ %s\n" "$line"
 status=0
 sh -c "$line" >"$work/help.out" 2>"$work/help.err" || status=$?
 [ "$status" -eq 0 ] || fail "'$line' gave status $status"
@@ -58,7 +71,7 @@ ln -s "$root/build" "$work/printer/build"
 grep -E '^KORVAN_LPT1=.*\./build/' README.md >"$work/printer-lines" || true
 [ -s "$work/printer-lines" ] || fail "the README has no printer examples"
 while IFS= read -r line; do
-  echo "+ printf '5\\ry' | $line"
+  printf "+ %s\n" "printf '5\\ry' | $line"
   status=0
   (cd "$work/printer" && printf '5\ry' | HOME="$work/printer" sh -c "$line" >"$work/printer.out" 2>&1) || status=$?
   [ "$status" -eq 0 ] || fail "'$line' gave status $status"
@@ -70,7 +83,7 @@ mkdir "$work/script"
 ln -s "$root/build" "$work/script/build"
 printf '"Ann Lee"\r\n"4 Elm Road"\r\n"Oakdale, OH"\r\n""\r\n""\r\n' >"$work/script/SMITH.LPI"
 line=$(readme_line "> last-screen.txt")
-echo "+ $line"
+printf "+ %s\n" "$line"
 status=0
 (cd "$work/script" && sh -c "$line") 2>"$work/script.err" || status=$?
 [ "$status" -eq 0 ] || { cat "$work/script.err" >&2; fail "'$line' gave status $status"; }
@@ -81,7 +94,7 @@ cmp -s "$work/script/last-screen.txt" "$work/cleared-screen" || fail "'$line' wr
 # A packager's build: the default options, no warning. In parallel here,
 # the command as it stands.
 line=$(readme_line "cmake -S . -B build/package")
-echo "+ $line"
+printf "+ %s\n" "$line"
 status=0
 CMAKE_BUILD_PARALLEL_LEVEL=$(nproc) sh -c "$line" >"$work/package.log" 2>&1 || status=$?
 [ "$status" -eq 0 ] || { tail -n 30 "$work/package.log" >&2; fail "'$line' gave status $status"; }
@@ -89,7 +102,7 @@ if grep -n "warning" "$work/package.log" >&2; then fail "the packager's build wa
 
 # The install, with HOME a temporary folder.
 line=$(readme_line "cmake --install build/release --prefix")
-echo "+ $line"
+printf "+ %s\n" "$line"
 status=0
 HOME="$work" sh -c "$line" >/dev/null || status=$?
 [ "$status" -eq 0 ] || fail "'$line' gave status $status"

@@ -212,7 +212,7 @@ TEST_F(PresenterTest, CursorTakesTheColourOfItsCellsTextAndGetsTheTerminalsOwnBa
 }
 
 // A stop gives the terminal back with its own colour; the picture drawn
-// again after it brings the cell's colour back.
+// again after it, or a continue, brings the cell's colour back.
 TEST_F(PresenterTest, CursorColourIsGivenBackForAStopAndTakenAgainAfter) {
   Presenter presenter(terminal_);
   TextScreen screen;
@@ -227,6 +227,10 @@ TEST_F(PresenterTest, CursorColourIsGivenBackForAStopAndTakenAgainAfter) {
   EXPECT_NE(Drain().find("\x1b]112\x07"), std::string::npos);
   terminal_.Resume();
   presenter.Redraw();
+  EXPECT_NE(Drain().find("\x1b]12;rgb:ff/ff/ff\x07"), std::string::npos);
+  // Continued after a stop from outside, which the program did not see
+  // coming: whatever ran meanwhile may have set a colour of its own.
+  terminal_.Reassert();
   EXPECT_NE(Drain().find("\x1b]12;rgb:ff/ff/ff\x07"), std::string::npos);
 }
 

@@ -37,6 +37,7 @@ constexpr std::string_view kAbout =
     "terminal cannot be set up; 2 for a command line or a setting that cannot\n"
     "be used; 128 + N after signal N; 70 after an internal failure.\n"
     "\n"
+    "A command's own --help, such as korvan import --help, lists its options.\n"
     "The manual page tells the rest: man korvan, or man ./doc/korvan.1 in the\n"
     "source folder.\n";
 

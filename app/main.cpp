@@ -1,18 +1,39 @@
 // Korvan: an address-label maker for an 80 x 25 colour text screen.
 
+#include <cstdint>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "app/command_line.h"
 #include "app/screen_loop.h"
+#include "convert/export_command.h"
+#include "convert/import_command.h"
 #include "host/linux_program.h"
+#include "host/posix_file_system.h"
 
 namespace {
 
+using FileCommand = int (*)(const std::vector<std::string>&, korvan::FileSystem&, const korvan::CommandStreams&);
+
+// Runs a command on the files of the current directory; it reads its own
+// options (--help among them).
+int OnFiles(FileCommand command, const korvan::CommandCall& call) {
+  korvan::PosixFileSystem files;
+  const std::vector<std::string> arguments(call.operands.begin(), call.operands.end());
+  return command(arguments, files, korvan::CommandStreams{std::cin, call.out, call.err});
+}
+
 // The commands that run without the screen, each a row of the usage; they
 // follow --help and --version, which the command line has of its own.
-std::vector<korvan::Command> Commands() { return {}; }
+std::vector<korvan::Command> Commands() {
+  return {
+      {"import", "", "FILE.csv NAME ...", "make the list NAME.LPI from a CSV file", 0, SIZE_MAX,
+       [](const korvan::CommandCall& call) { return OnFiles(korvan::ImportCommand, call); }},
+      {"export", "", "NAME ...", "write the list NAME.LPI as CSV", 0, SIZE_MAX,
+       [](const korvan::CommandCall& call) { return OnFiles(korvan::ExportCommand, call); }},
+  };
+}
 
 // Settings whose value is checked before the terminal is touched, so that
 // one that cannot be used is told plainly (status 2) rather than met in the

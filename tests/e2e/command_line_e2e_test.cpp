@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,10 @@ const CommandLineCase kCases[] = {
     {"UnknownCommand", {"labels.txt"}, 2, "", "korvan: unknown command 'labels.txt'" + kSeeHelp},
     {"VersionWithAnArgument", {"--version", "2"}, 2, "", "korvan: --version takes no arguments, not '2'" + kSeeHelp},
     {"HelpWithAnArgument", {"--help", "me"}, 2, "", "korvan: --help takes no arguments, not 'me'" + kSeeHelp},
+    // The commands of the table are reached, and read their own arguments.
+    {"ImportWithoutOperands", {"import"}, 2, "",
+     "korvan: import: the CSV file and the list's name are needed\nTry 'korvan import --help'.\n"},
+    {"ExportOfAListThatIsNotThere", {"export", "nosuch"}, 2, "", "korvan: export: NOSUCH.LPI: File not found\n"},
 };
 
 class CommandLineEndToEnd : public ::testing::TestWithParam<CommandLineCase> {};
@@ -83,11 +88,14 @@ TEST_P(CommandLineEndToEnd, LeavesTheTerminalUntouched) {
 INSTANTIATE_TEST_SUITE_P(Forms, CommandLineEndToEnd, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<CommandLineCase>& one) { return std::string(one.param.name); });
 
-TEST(CommandLineEndToEndHelp, TheShortAndLongFormsGiveTheSameUsage) {
+TEST(CommandLineEndToEndHelp, TheShortAndLongFormsGiveTheSameUsageWhichFitsTheScreen) {
   const PipedRun shortForm = RunPiped("", Korvan({"-h"}));
   const PipedRun longForm = RunPiped("", Korvan({"--help"}));
   EXPECT_EQ(shortForm.output, longForm.output);
-  EXPECT_GT(longForm.output.size(), 500u);
+  for (const char* command : {"  korvan import FILE.csv NAME ...", "  korvan export NAME ..."})
+    EXPECT_NE(longForm.output.find(command), std::string::npos) << command;
+  std::istringstream rows(longForm.output);
+  for (std::string row; std::getline(rows, row);) EXPECT_LE(row.size(), 79u) << row;
 }
 
 }  // namespace

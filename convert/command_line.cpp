@@ -61,6 +61,7 @@ std::string WithoutListExtension(std::string name) {
   return name;
 }
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+// Appended: GCC 12 at -O3 warns falsely (-Wrestrict) on "\"" + std::string.
+std::string Quoted(std::string_view text) { return std::string("\"").append(text).append("\""); }
 
 }  // namespace korvan

@@ -170,7 +170,11 @@ std::string ReadWholeFile(const ImportOptions& options, std::istream& standardIn
 
 std::string ColumnsText(const std::vector<std::size_t>& columns) {
   std::string text = columns.size() == 1 ? "column " : "columns ";
-  for (std::size_t i = 0; i < columns.size(); ++i) text += (i ? "+" : "") + std::to_string(columns[i]);
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    // Appended: GCC 12 at -O3 warns falsely (-Wrestrict) on "+" + std::string.
+    if (i > 0) text += '+';
+    text += std::to_string(columns[i]);
+  }
   return text;
 }
 

@@ -19,14 +19,16 @@ class RecordingCanvas : public LabelCanvas {
  public:
   bool StartLabel(std::int64_t label) override {
     if (!log.empty()) log += " | ";
-    log += "[" + std::to_string(label) + "]";
+    // Appended throughout: GCC 12 at -O3 warns falsely (-Wrestrict) on a
+    // literal + std::string.
+    log.append("[").append(std::to_string(label)).append("]");
     return startsBeforeFailure-- != 0;
   }
   bool PrintText(int line, int column, std::string_view bytes) override {
-    log += " " + std::to_string(line) + ":" + std::to_string(column) + " ";
+    log.append(" ").append(std::to_string(line)).append(":").append(std::to_string(column)).append(" ");
     for (const char c : bytes) {
       const auto code = static_cast<unsigned char>(c);
-      log += code >= 32 && code < 127 ? std::string(1, c) : "<" + std::to_string(code) + ">";
+      log += code >= 32 && code < 127 ? std::string(1, c) : std::string("<").append(std::to_string(code)).append(">");
     }
     return true;
   }

@@ -47,7 +47,8 @@ std::string Output(const std::string& command) {
   return text;
 }
 
-std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+// Appended: GCC 12 at -O3 warns falsely (-Wrestrict) on "'" + std::string.
+std::string Quoted(const fs::path& path) { return std::string("'").append(path.string()).append("'"); }
 
 // A field of pdfinfo's report, as "Pages" gives "2".
 std::string Info(const fs::path& pdf, const std::string& field) {

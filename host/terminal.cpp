@@ -94,6 +94,15 @@ bool Terminal::Start(const TerminalOptions& options) {
       return false;
     }
     const char* type = options.type.empty() ? nullptr : options.type.c_str();
+    // The type is looked up by itself first: newterm, failing to find it,
+    // keeps the screen it had begun to make (ncurses 6.4, new_prescr).
+    int lookup = 0;
+    if (setupterm(type, options.outFd, &lookup) != OK) {
+      Restore();
+      failure_ = TerminalFailure::kType;
+      return false;
+    }
+    del_curterm(cur_term);
     screen_ = newterm(type, out_, in_);
     if (screen_ == nullptr) {
       Restore();

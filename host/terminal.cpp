@@ -95,14 +95,20 @@ bool Terminal::Start(const TerminalOptions& options) {
     }
     const char* type = options.type.empty() ? nullptr : options.type.c_str();
     // The type is looked up by itself first: newterm, failing to find it,
-    // keeps the screen it had begun to make (ncurses 6.4, new_prescr).
+    // keeps the screen it had begun to make (ncurses 6.4, new_prescr). The
+    // description read for the lookup is dropped again; setupterm hands it
+    // to the screen in use, if any, which gets its own back.
+    TERMINAL* const previous = cur_term;
     int lookup = 0;
-    if (setupterm(type, options.outFd, &lookup) != OK) {
+    const bool known = setupterm(type, options.outFd, &lookup) == OK;
+    TERMINAL* const looked = cur_term;
+    set_curterm(previous);
+    if (known && looked != previous) del_curterm(looked);
+    if (!known) {
       Restore();
       failure_ = TerminalFailure::kType;
       return false;
     }
-    del_curterm(cur_term);
     screen_ = newterm(type, out_, in_);
     if (screen_ == nullptr) {
       Restore();

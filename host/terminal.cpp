@@ -126,7 +126,7 @@ bool Terminal::Start(const TerminalOptions& options) {
       failure_ = TerminalFailure::kType;
       return false;
     }
-  setShape_ = Capability("Ss");
+    setShape_ = Capability("Ss");
     resetShape_ = Capability("Se");
     const char* term = type != nullptr ? type : std::getenv("TERM");
     // xterm and its kin take DECSCUSR even where their entry lacks Ss.
@@ -141,9 +141,10 @@ bool Terminal::Start(const TerminalOptions& options) {
     keypadOn_ = Capability("smkx");
     keypadOff_ = Capability("rmkx");
     // What endwin would send, for a crash that leaves no time for ncurses:
-    // plain colours, the cursor shown in its own shape, the keypad back in
-    // its normal mode, the alternate screen left.
-    crashReset_ = WithoutPadding(Capability("sgr0") + Capability("cnorm") + resetShape_ + keypadOff_ +
+    // plain colours, the cursor shown in its own shape and colour, the
+    // keypad back in its normal mode, the alternate screen left.
+    crashReset_ = WithoutPadding(Capability("sgr0") + Capability("cnorm") + resetShape_ +
+                                 (setColour_.empty() ? std::string() : resetColour_) + keypadOff_ +
                                  Capability("rmcup"));
     // ncurses would break off an update whenever input is waiting; keys
     // typed ahead (or a pipe full of them) must not hold the picture back.

@@ -324,6 +324,7 @@ TEST_P(HostileHosts, EndAsTheyMustAndGiveEverythingBack) {
   EXPECT_NE(sent.find(kAlternateScreenOn), std::string::npos) << "the run never took the terminal";
   EXPECT_TRUE(UndoneAtEnd(sent, kAlternateScreenOn, kAlternateScreenOff)) << "the alternate screen not left";
   EXPECT_TRUE(UndoneAtEnd(sent, kKeypadOn, kKeypadOff));
+  EXPECT_TRUE(UndoneAtEnd(sent, kCursorColourSet, kCursorColourReset)) << "the cursor's colour not given back";
 
   for (const FileWant& want : host.files) {
     const fs::path file = directory.path() / want.name;

@@ -27,7 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // The status after a report of an error no route handles.
-constexpr int kStatusAfterReport = 0;
+constexpr int kStatusAfterReport = 1;
 
 constexpr const char kNotice[] = "Korvan needs a terminal of at least 80 x 25; please enlarge this one.";
 

@@ -6,10 +6,12 @@
 //
 //   korvan_soak [round trips] [errors a route]     (10000 and 1000 by default)
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <iterator>
 #include <cstdio>
 #include <cstdlib>
@@ -142,8 +144,15 @@ int main(int argc, char** argv) {
   const fs::path dir = pattern;
   std::ofstream(dir / "ROUTE.LP1", std::ios::binary) << "\"Ann Lee\"\r\n\"4 Elm Road\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n";
   std::ofstream(dir / "ROUTE.LPI", std::ios::binary) << "\"Ann Lee\"\r\n\"4 Elm Road\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n";
-  fs::create_symlink("/dev/full", dir / "FULL.LPI");
   fs::create_directory(dir / "DIR.LPI");
+  // A full disk for real: no file may grow past 4 bytes from here on, so the
+  // first line of the list "full" does not fit. The program ignores SIGXFSZ,
+  // and so does this run of it.
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit sizeLimit{};
+  getrlimit(RLIMIT_FSIZE, &sizeLimit);
+  sizeLimit.rlim_cur = 4;
+  if (setrlimit(RLIMIT_FSIZE, &sizeLimit) != 0) return 1;
 
   korvan::PosixFileSystem files(dir.string());
   LastScreen display;

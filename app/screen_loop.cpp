@@ -41,7 +41,10 @@ int RunProgram(Host& host, EndReport& report) {
       try {
         next = RunScreen(session, next);
       } catch (const RunTimeError& error) {
-        // The flow is abandoned; the route in force decides what follows.
+        // The flow is abandoned, and with it a print run under way: its job
+        // ends (a command's input closed and waited for) before the route
+        // in force decides what follows.
+        console.printer.AbandonRun();
         console.errorNumber = error.number;
         if (console.route == ErrorRoute::kNone) {
           WriteFatalReport(console.screen, error);

@@ -125,13 +125,40 @@ enum class PrinterFailure {
   kIoError,      // anything else: 57
 };
 
+// The printer as the channel drives it. Every byte of a print run (the copies
+// of one print, or a whole mailing list) goes to the device between the start
+// of the run and EndRun:
+//
+//   Open (at the run's first byte; an open device answers kNone at once),
+//   Write ... (the run's bytes, gathered into writes of up to 64 KiB),
+//   EndRun (only after a run that opened the device).
+//
+// A device that makes one job per run (a command fed on its standard input, a
+// PDF document) starts the job at Open and finishes it at EndRun, which is
+// where its failure shows; afterwards it is closed, and the next run's first
+// byte opens it again. A device or a file stays open from its first byte to
+// the program's end, and its EndRun does nothing.
+//
+// Write and EndRun may wait (a pipe that is full, a command still running).
+// A request to end the program (SIGTERM, SIGHUP) cuts such a wait short: the
+// device then ends the job at once and throws ProgramEnd with 128 + signal,
+// and the channel raises nothing.
 class PrinterDevice {
  public:
   virtual ~PrinterDevice() = default;
   virtual PrinterFailure Open() = 0;
   // Sends the bytes; `written` tells how many went before a failure.
   virtual PrinterFailure Write(const char* data, std::size_t size, std::size_t& written) = 0;
-  // Closes the device; a pipe command is waited for.
+  // The run is over: a one-job-per-run device closes the job and waits for
+  // it, and returns its failure (a command that ended with a non-zero status
+  // or by a signal: kIoError). `abandoned`: an error cut the run short; the
+  // job is ended all the same, and the run's own error is the one reported.
+  virtual PrinterFailure EndRun(bool abandoned) {
+    (void)abandoned;
+    return PrinterFailure::kNone;
+  }
+  // At the program's end: closes the device; a job still running is ended
+  // (waited for, or stopped when the program was asked to end).
   virtual void Close() = 0;
 };
 

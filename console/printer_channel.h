@@ -1,7 +1,14 @@
 #pragma once
 // The printer channel: text lines to LPT1, each ended by CR LF, broken after
 // every 80th printable byte, every CR followed by its LF, nothing else sent.
+//
+// Within a print run (BeginRun to EndRun) the bytes are gathered and handed
+// to the device in writes of up to kPrinterWriteSize bytes; outside a run
+// every call sends its bytes at once. Either way a failure stands at the byte
+// the device refused: the bytes before it have gone, nothing after it is
+// sent, and the column is what the bytes that went made of it.
 
+#include <cstddef>
 #include <span>
 #include <string>
 
@@ -11,6 +18,8 @@
 namespace korvan {
 
 inline constexpr int kPrinterWidth = 80;
+// The most bytes one write hands to the device.
+inline constexpr std::size_t kPrinterWriteSize = 64 * 1024;
 
 class PrinterChannel {
  public:
@@ -20,9 +29,25 @@ class PrinterChannel {
   // failing byte, the bytes before it sent and the column kept.
   void SendLine(const Text& text);
   // Sends the lines in order, and then `emptyLinesAfter` empty lines, as
-  // SendLine each would, in as few writes to the device as possible (nothing
-  // can be observed between them).
+  // SendLine each would. The device is opened at the first line (raising 68
+  // there when it cannot be); within a run the bytes are gathered, and a
+  // failure of a write shows at the call that made it.
   void SendLines(std::span<const Text> lines, int emptyLinesAfter = 0);
+
+  // A print run starts: the bytes sent until EndRun are one job.
+  void BeginRun();
+  // Hands every byte gathered so far to the device, so that an error raised
+  // elsewhere (a faulty field of a list) comes after the labels before it.
+  void SendGathered();
+  // The run is over: the gathered bytes go, then the device ends its job.
+  // Raises the failure of a write, or 57 when the job failed.
+  void EndRun();
+  // An error cut the run short: the bytes not yet handed over are dropped
+  // (nothing after a failure is sent), the job is ended all the same, and
+  // nothing is raised, as the run's own error is the one that counts.
+  void AbandonRun();
+  bool InRun() const { return inRun_; }
+
   // At the program's end only; sends nothing.
   void Close();
 
@@ -30,19 +55,27 @@ class PrinterChannel {
   int PrinterColumn() const { return column_; }
 
  private:
-  // Opens the device before the first byte; a failed opening raises 68 and
-  // leaves the channel closed, so the next line tries again.
-  void OpenIfClosed();
-  // Hands stream_ to the device, which was built from `startColumn` and ends
-  // at `endColumn`. On a failure the column is worked out again from the
-  // bytes the device took, and the failure is raised.
-  void Transmit(int startColumn, int endColumn);
+  // Opens the device before the first byte of a run, or of a send outside
+  // one; a failed opening raises 68 and leaves the channel closed, so the
+  // next line tries again.
+  void OpenForSending();
+  // Hands the first `size` bytes of pending_ to the device in one write
+  // (repeated while the device takes part of them). On a failure the column
+  // is worked out from the bytes the device took, the rest is dropped and
+  // the failure is raised.
+  void TransmitFront(std::size_t size);
 
   PrinterDevice& device_;
   bool open_ = false;
-  int column_ = 0;  // 0 to kPrinterWidth: printable bytes sent since the last CR
-  // The bytes of the lines being sent; kept between calls for its capacity.
-  std::string stream_;
+  bool inRun_ = false;
+  bool openedInRun_ = false;  // the device was opened for this run: EndRun is due
+  // 0 to kPrinterWidth: printable bytes since the last CR, counting every
+  // byte gathered so far.
+  int column_ = 0;
+  // Bytes formed but not yet handed to the device, and the column at the
+  // first of them. Kept between calls for its capacity.
+  std::string pending_;
+  int pendingColumn_ = 0;
 };
 
 }  // namespace korvan

@@ -13,6 +13,7 @@ namespace korvan {
 namespace {
 
 int wakePipe[2] = {-1, -1};
+int terminationPipe[2] = {-1, -1};
 volatile sig_atomic_t terminationSignal = 0;
 std::atomic<int> breakRequests{0};
 volatile sig_atomic_t resized = 0;
@@ -42,18 +43,21 @@ int crashOutFd = -1;
 int crashModesFd = -1;
 struct termios crashModes {};
 
-void Wake() {
-  if (wakePipe[1] >= 0) {
+void WakeThrough(int fd) {
+  if (fd >= 0) {
     const int saveErrno = errno;
     const char byte = 1;
-    [[maybe_unused]] ssize_t ignored = write(wakePipe[1], &byte, 1);
+    [[maybe_unused]] ssize_t ignored = write(fd, &byte, 1);
     errno = saveErrno;
   }
 }
 
+void Wake() { WakeThrough(wakePipe[1]); }
+
 void OnTerminate(int signal) {
   // The first request names the end; a second one changes nothing.
   if (terminationSignal == 0) terminationSignal = signal;
+  WakeThrough(terminationPipe[1]);
   Wake();
 }
 
@@ -138,6 +142,9 @@ void InstallSignalHandlers() {
       fcntl(fd, F_SETFD, FD_CLOEXEC);
     }
   }
+  if (terminationPipe[0] < 0) {
+    [[maybe_unused]] const int made = pipe2(terminationPipe, O_CLOEXEC | O_NONBLOCK);
+  }
   for (int signal : kCrashSignals) {
     // Installed a second time, the action found is this program's own:
     // the one before it stays the one to take.
@@ -174,6 +181,8 @@ void DrainSignalWake() {
 }
 
 int TerminationSignal() { return terminationSignal; }
+
+int TerminationWakeDescriptor() { return terminationPipe[0]; }
 
 bool TakeBreakRequest() {
   int n = breakRequests.load();

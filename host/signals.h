@@ -35,6 +35,12 @@ void DrainSignalWake();
 
 // The first signal that asked the program to end, else 0.
 int TerminationSignal();
+// The read end of a pipe that becomes readable at the first request to end
+// the program and stays so (it is never drained), so that any wait in poll()
+// that watches it, such as a write to a printer command that does not read,
+// is cut short by the request whenever it arrives. -1 before the handlers
+// are installed.
+int TerminationWakeDescriptor();
 // True once for each SIGINT received.
 bool TakeBreakRequest();
 

@@ -36,6 +36,9 @@ Screen PrintCopies(Session& session) {
   screen.WriteText(RepeatChar(60, ' '));
   // Counted in a wider type so that 32767 copies end without wrapping.
   const int lastCopy = copyCount;
+  // All the copies are one print run: one job for a printer that makes one
+  // a run. An error abandons the run in the screen loop.
+  console.printer.BeginRun();
   for (int n = 1; n <= lastCopy; ++n) {
     screen.PlaceCursor(kPromptRow, 30);
     screen.WriteText("Printing #");
@@ -45,6 +48,9 @@ Screen PrintCopies(Session& session) {
     console.PresentSoon();
     SendLabel(console, session.currentLabel);
   }
+  // The last count stays in view while the job is finished.
+  if (lastCopy >= 1) console.Present();
+  console.printer.EndRun();
   return Screen::kMainMenu;
 }
 

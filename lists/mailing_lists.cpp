@@ -63,11 +63,24 @@ Screen PrintMailingList(Session& session) {
   const Text name = FieldEntry(console, FieldRequest{FieldKind::kTextValue, false, true}).text;
   file.OpenForReading(name, ".lpi");
   PrinterReadyPrompt(console);
-  while (!file.AtFileEnd()) {
-    // The whole label is read before any of it is printed.
-    for (LabelLine& line : session.currentLabel) line = file.ReadField();
+  // The whole list is one print run. An error abandons the run in the
+  // screen loop.
+  console.printer.BeginRun();
+  for (;;) {
+    try {
+      if (file.AtFileEnd()) break;
+      // The whole label is read before any of it is printed.
+      for (LabelLine& line : session.currentLabel) line = file.ReadField();
+    } catch (const RunTimeError&) {
+      // The labels before a faulty one have been printed when its error is
+      // raised; a printer failure among them is raised in its place, as it
+      // came first.
+      console.printer.SendGathered();
+      throw;
+    }
     SendLabel(console, session.currentLabel);
   }
+  console.printer.EndRun();
   file.CloseChannel();
   return Screen::kMainMenu;
 }

@@ -160,6 +160,9 @@ struct RealPrinter {
   const char* name;
   const char* setting;  // nullptr: a file of the test's directory, under a file-size limit
   int number;
+  // Descriptors the printer holds once the route has run: a file stays open
+  // until the program ends, a command's job is over with its run.
+  int openAfter;
 };
 void PrintTo(const RealPrinter& printer, std::ostream* out) { *out << printer.name; }
 
@@ -193,8 +196,7 @@ TEST_P(RealPrinterFault, EndsThePrintingThroughTheRouteAndTheProgramGoesOn) {
   MarkFlowStart();
   if (limited) keys.Then([&] { limit.Lower(4096); });
   keys.Type("1\r" + line + line + line + line + line + "YN1000\r ").Then([&] { limit.Lift(); });
-  // The printer keeps its descriptor until the program ends.
-  AfterFault(setting.number, Route(), 1);
+  AfterFault(setting.number, Route(), setting.openAfter);
   afterRun = [&] { limit.Lift(); };
   RunAndCheck(files, printer);
   if (limited) {
@@ -204,11 +206,14 @@ TEST_P(RealPrinterFault, EndsThePrintingThroughTheRouteAndTheProgramGoesOn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, RealPrinterFault,
-    ::testing::Combine(::testing::Values(RealPrinter{"FileOnAFullDisk", "/dev/full", kOutOfPaper},
-                                         RealPrinter{"FileAtTheFileSizeLimit", nullptr, kOutOfPaper},
-                                         RealPrinter{"CommandThatExitsAtOnce", "|exit 0", kDeviceIoError},
+    ::testing::Combine(::testing::Values(RealPrinter{"FileOnAFullDisk", "/dev/full", kOutOfPaper, 1},
+                                         RealPrinter{"FileAtTheFileSizeLimit", nullptr, kOutOfPaper, 1},
+                                         RealPrinter{"CommandThatExitsAtOnce", "|exit 0", kDeviceIoError, 0},
                                          RealPrinter{"CommandThatReadsTenBytes", "|head -c 10 >/dev/null",
-                                                     kDeviceIoError}),
+                                                     kDeviceIoError, 0},
+                                         RealPrinter{"CommandThatReadsAllThenFails", "|cat >/dev/null; exit 3",
+                                                     kDeviceIoError, 0},
+                                         RealPrinter{"MisspeltCommand", "|korvan-no-such-command", kDeviceIoError, 0}),
                        kEveryRoute),
     RealPrinterName);
 

@@ -1,5 +1,7 @@
 #include "tests/support/fake_host.h"
 
+#include <algorithm>
+
 namespace korvan::testing {
 
 KeyEvent ScriptedKeys::NextKey() {
@@ -57,24 +59,38 @@ void FakeClock::Set(int hours, int minutes, int seconds, int hundredths) {
 }
 
 PrinterFailure CapturingPrinter::Open() {
+  if (open) return PrinterFailure::kNone;
   ++opens;
   if (openFailures > 0) {
     --openFailures;
     return openFailure;
   }
+  open = true;
+  jobStart_ = bytes.size();
   return PrinterFailure::kNone;
 }
 
 PrinterFailure CapturingPrinter::Write(const char* data, std::size_t size, std::size_t& written) {
   ++writes;
+  largestWrite = std::max(largestWrite, size);
   written = size;
   if (failAt >= 0 && static_cast<long long>(bytes.size() + size) > failAt) {
-    written = static_cast<std::size_t>(failAt) - bytes.size();
+    written = static_cast<std::size_t>(std::max<long long>(failAt - static_cast<long long>(bytes.size()), 0));
     bytes.append(data, written);
     return failure;
   }
   bytes.append(data, size);
   return PrinterFailure::kNone;
+}
+
+PrinterFailure CapturingPrinter::EndRun(bool wasAbandoned) {
+  if (atEndRun) atEndRun(wasAbandoned);
+  jobs.push_back(bytes.substr(jobStart_));
+  abandoned.push_back(wasAbandoned);
+  jobStart_ = bytes.size();
+  if (!oneJobPerRun) return PrinterFailure::kNone;
+  open = false;
+  return jobFailure;
 }
 
 std::string PrinterFailureName(PrinterFailure failure) {

@@ -73,21 +73,40 @@ class FakeClock : public Clock {
 };
 
 // Captures every byte; fails its opening `openFailures` times, and fails with
-// `failure` once `failAt` bytes have been taken (when failAt >= 0).
+// `failure` once `failAt` bytes have been taken (when failAt >= 0). An open
+// printer answers Open at once. Runs: with `oneJobPerRun` it closes at every
+// EndRun, as a command does, and `jobFailure` is the job's failure.
 class CapturingPrinter : public PrinterDevice {
  public:
   PrinterFailure Open() override;
   PrinterFailure Write(const char* data, std::size_t size, std::size_t& written) override;
-  void Close() override { ++closes; }
+  PrinterFailure EndRun(bool abandoned) override;
+  void Close() override {
+    ++closes;
+    open = false;
+  }
 
   std::string bytes;
+  bool open = false;
   int opens = 0;
   int openFailures = 0;
   PrinterFailure openFailure = PrinterFailure::kUnavailable;
   long long failAt = -1;
   PrinterFailure failure = PrinterFailure::kPaperOut;
   int writes = 0;
+  std::size_t largestWrite = 0;
   int closes = 0;
+
+  bool oneJobPerRun = false;
+  PrinterFailure jobFailure = PrinterFailure::kNone;
+  // The bytes of each run ended so far, and whether an error abandoned it.
+  std::vector<std::string> jobs;
+  std::vector<bool> abandoned;
+  // Called at EndRun, before the job is closed.
+  std::function<void(bool abandoned)> atEndRun;
+
+ private:
+  std::size_t jobStart_ = 0;
 };
 
 // The failure's name, for test names and messages.

@@ -62,9 +62,14 @@ class WatchedPrinter : public PrinterDevice {
     if (failure == PrinterFailure::kNone && written == 0 && size > 0) failed_ = true;
     return Noted(failure);
   }
+  PrinterFailure EndRun(bool abandoned) override {
+    const PrinterFailure failure = device_.EndRun(abandoned);
+    return abandoned ? failure : Noted(failure);
+  }
   void Close() override { device_.Close(); }
 
   PrinterInUse InUse() const { return {setting_, defaultPath_, failed_}; }
+  std::string FailureNotes() const { return device_.FailureNotes(); }
 
  private:
   PrinterFailure Noted(PrinterFailure failure) {
@@ -199,8 +204,10 @@ int RunOnLinux(const std::function<int(Host&, EndReport&)>& program) {
   }
   terminal.Restore();
   if (!screenOnTerminal) platform->text.WriteLastPicture(STDOUT_FILENO);
-  // After the last screen, so that where both go to one place the report
+  // What failed print jobs said, now that the terminal is given back, and
+  // after it the report, so that where both go to one place the report
   // stands last, as it does on a terminal.
+  WriteOnStandardError(platform->printer.FailureNotes());
   if (report.fatal) WriteOnStandardError(FatalReportLines(*report.fatal, platform->printer.InUse()));
   platform.reset();
   RestoreSignalHandlers();

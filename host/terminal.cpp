@@ -2,6 +2,7 @@
 
 #include <curses.h>
 #include <term.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -73,8 +74,9 @@ bool Terminal::Start(const TerminalOptions& options) {
   if (options.screen) {
     // ncurses puts the output side in its own modes; a crash gives these back.
     outModesSaved_ = isatty(options.outFd) == 1 && tcgetattr(options.outFd, &outModes_) == 0;
-    const int outCopy = dup(options.outFd);
-    const int inCopy = dup(options.inFd);
+    // Close-on-exec, so that a printer command never gets the terminal.
+    const int outCopy = fcntl(options.outFd, F_DUPFD_CLOEXEC, 0);
+    const int inCopy = fcntl(options.inFd, F_DUPFD_CLOEXEC, 0);
     if (outCopy < 0 || inCopy < 0) {
       if (outCopy >= 0) close(outCopy);
       if (inCopy >= 0) close(inCopy);

@@ -305,6 +305,190 @@ TEST(PrinterChannelPartialWrites, ADeviceThatTakesNothingWithoutAFailureRaises57
   EXPECT_EQ(channel.PrinterColumn(), 0);
 }
 
+// ---- Print runs: gathered into writes of up to 64 KiB ------------------------
+
+// A label of 132 printer bytes whose second line is broken at 80, so that the
+// write boundaries fall in every part of it over the copies.
+const std::vector<Text> kLongLabel = {"Ann Lee", Letters(100), "Oakdale, OH", "", ""};
+std::string LongLabelBytes() {
+  return "Ann Lee\r\n" + Letters(80) + "\r\n" + Letters(100).substr(80) + "\r\nOakdale, OH\r\n\r\n\r\n\r\n";
+}
+
+// The column the byte rules give after the bytes, from column 0.
+int ModelColumn(const std::string& bytes) {
+  int column = 0;
+  for (char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 32) ++column;
+    else if (b == '\r') column = 0;
+    else if (b == '\b' && column > 0) --column;
+  }
+  return column;
+}
+
+class PrintRun : public PrinterChannelTest {
+ protected:
+  // Sends `copies` copies in one run; the copy (1-based) during which an
+  // error was raised, copies + 1 for one raised at the run's end, 0 for none.
+  int RunCopies(int copies, int* raised = nullptr) {
+    int at = 0;
+    const int number = ErrorOf([&] {
+      channel.BeginRun();
+      for (int n = 1; n <= copies; ++n) {
+        at = n;
+        channel.SendLines(kLongLabel, 1);
+      }
+      at = copies + 1;
+      channel.EndRun();
+      at = 0;
+    });
+    if (number != 0) channel.AbandonRun();
+    if (raised) *raised = at;
+    return number;
+  }
+};
+
+TEST_F(PrintRun, GathersTheCopiesIntoWritesOf64KiBAndSendsTheRestAtTheEnd) {
+  const int copies = 2000;  // 264,000 bytes: four whole writes and a part
+  int raised = -1;
+  EXPECT_EQ(RunCopies(copies, &raised), 0);
+  EXPECT_EQ(raised, 0);
+  std::string expected;
+  for (int n = 0; n < copies; ++n) expected += LongLabelBytes();
+  EXPECT_TRUE(printer.bytes == expected);
+  EXPECT_EQ(printer.writes, 5);
+  EXPECT_EQ(printer.largestWrite, kPrinterWriteSize);
+  EXPECT_EQ(printer.opens, 1);
+  EXPECT_EQ(printer.jobs.size(), 1u);
+  EXPECT_EQ(channel.PrinterColumn(), 0);
+}
+
+TEST_F(PrintRun, TheFirstLineOfARunOpensTheDeviceAndAFailedOpeningSendsNothing) {
+  printer.openFailures = 1;
+  int raised = -1;
+  EXPECT_EQ(RunCopies(3, &raised), kDeviceUnavailable);
+  // At the first copy, as a printer that is not there shows at once.
+  EXPECT_EQ(raised, 1);
+  EXPECT_EQ(printer.writes, 0);
+  EXPECT_TRUE(printer.jobs.empty()) << "a run that opened nothing has no job to end";
+  EXPECT_EQ(RunCopies(1), 0);
+  EXPECT_EQ(printer.bytes, LongLabelBytes());
+}
+
+TEST_F(PrintRun, ARunWithoutBytesOpensNothingAndEndsNoJob) {
+  EXPECT_EQ(RunCopies(0), 0);
+  EXPECT_EQ(printer.opens, 0);
+  EXPECT_TRUE(printer.jobs.empty());
+  EXPECT_FALSE(channel.IsOpen());
+}
+
+TEST_F(PrintRun, EachRunIsAJobOfADeviceThatMakesOneARun) {
+  printer.oneJobPerRun = true;
+  EXPECT_EQ(RunCopies(2), 0);
+  EXPECT_EQ(RunCopies(1), 0);
+  ASSERT_EQ(printer.jobs.size(), 2u);
+  EXPECT_EQ(printer.jobs[0], LongLabelBytes() + LongLabelBytes());
+  EXPECT_EQ(printer.jobs[1], LongLabelBytes());
+  EXPECT_EQ(printer.opens, 2);
+  EXPECT_EQ(printer.abandoned, (std::vector<bool>{false, false}));
+}
+
+TEST_F(PrintRun, AJobThatFailsRaises57AtTheRunsEndWithEveryByteSent) {
+  printer.oneJobPerRun = true;
+  printer.jobFailure = PrinterFailure::kIoError;
+  int raised = -1;
+  EXPECT_EQ(RunCopies(3, &raised), kDeviceIoError);
+  EXPECT_EQ(raised, 4);
+  EXPECT_EQ(printer.bytes, LongLabelBytes() + LongLabelBytes() + LongLabelBytes());
+  EXPECT_EQ(printer.abandoned, (std::vector<bool>{false})) << "the job was ended once, at the run's end";
+  EXPECT_FALSE(channel.InRun());
+}
+
+TEST_F(PrintRun, AbandoningDropsWhatWasGatheredAndEndsTheJob) {
+  printer.oneJobPerRun = true;
+  channel.BeginRun();
+  channel.SendLine("Ann");
+  EXPECT_EQ(channel.PrinterColumn(), 0);
+  channel.SendLines(std::vector<Text>{Letters(30)});
+  channel.AbandonRun();
+  EXPECT_EQ(printer.bytes, "");
+  EXPECT_EQ(printer.abandoned, (std::vector<bool>{true}));
+  EXPECT_EQ(channel.PrinterColumn(), 0);
+  // Abandoning again, or outside a run, does nothing.
+  channel.AbandonRun();
+  EXPECT_EQ(printer.jobs.size(), 1u);
+}
+
+TEST_F(PrintRun, SendGatheredHandsEverythingOverBeforeAnErrorFromElsewhere) {
+  printer.oneJobPerRun = true;
+  channel.BeginRun();
+  channel.SendLines(kLongLabel, 1);
+  EXPECT_EQ(printer.bytes, "");
+  channel.SendGathered();
+  EXPECT_EQ(printer.bytes, LongLabelBytes());
+  channel.AbandonRun();
+  EXPECT_EQ(printer.jobs, (std::vector<std::string>{LongLabelBytes()}));
+  EXPECT_EQ(printer.abandoned, (std::vector<bool>{true}));
+}
+
+TEST_F(PrinterChannelTest, OutsideARunABigSendGoesAtOnceInWritesOf64KiB) {
+  std::vector<Text> lines(1000, Letters(100));
+  EXPECT_EQ(SendAll(lines), 0);
+  EXPECT_EQ(printer.bytes.size(), 1000u * 104);
+  EXPECT_EQ(printer.writes, 2);
+  EXPECT_EQ(printer.largestWrite, kPrinterWriteSize);
+}
+
+struct BoundaryCase {
+  const char* name;
+  long long failAt;
+};
+
+void PrintTo(const BoundaryCase& c, std::ostream* out) { *out << c.name; }
+
+class WriteBoundary : public PrintRun, public ::testing::WithParamInterface<BoundaryCase> {};
+
+TEST_P(WriteBoundary, AFailureStandsAtItsByteOnEitherSideOfAWrite) {
+  const long long failAt = GetParam().failAt;
+  const int copies = 2000;
+  printer.oneJobPerRun = true;
+  printer.failAt = failAt;
+  printer.failure = PrinterFailure::kPaperOut;
+  int raised = -1;
+  EXPECT_EQ(RunCopies(copies, &raised), kOutOfPaper);
+  std::string stream;
+  for (int n = 0; n < copies; ++n) stream += LongLabelBytes();
+  const std::string sent = stream.substr(0, static_cast<std::size_t>(failAt));
+  // The bytes before it went, nothing after it.
+  EXPECT_TRUE(printer.bytes == sent) << printer.bytes.size() << " bytes sent";
+  EXPECT_EQ(channel.PrinterColumn(), ModelColumn(sent));
+  // Raised by the copy that made the write holding the failing byte full,
+  // or at the run's end for the last write.
+  const std::size_t write = static_cast<std::size_t>(failAt) / kPrinterWriteSize;
+  const std::size_t filledBy = ((write + 1) * kPrinterWriteSize + LongLabelBytes().size() - 1) / LongLabelBytes().size();
+  EXPECT_EQ(raised, std::min(static_cast<int>(filledBy), copies + 1));
+  // The job was abandoned, and the next line goes on from that column.
+  EXPECT_EQ(printer.abandoned, (std::vector<bool>{true}));
+  printer.failAt = -1;
+  printer.bytes.clear();
+  EXPECT_EQ(Send(Letters(60)), 0);
+  const std::string next = (ModelColumn(sent) > 20 ? kCrLf : "") + Letters(60);
+  EXPECT_EQ(Shown(printer.bytes.substr(0, next.size())), Shown(next));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PrintRun, WriteBoundary,
+    ::testing::Values(BoundaryCase{"FirstByte", 0}, BoundaryCase{"LastByteOfTheFirstWrite", 65535},
+                      BoundaryCase{"FirstByteOfTheSecondWrite", 65536},
+                      BoundaryCase{"SecondByteOfTheSecondWrite", 65537},
+                      BoundaryCase{"LastByteOfTheSecondWrite", 131071},
+                      BoundaryCase{"FirstByteOfTheThirdWrite", 131072},
+                      // 264,000 bytes: the fifth write is sent at the run's end.
+                      BoundaryCase{"LastByteOfTheFourthWrite", 262143},
+                      BoundaryCase{"FirstByteOfTheLastWrite", 262144},
+                      BoundaryCase{"LastByteOfTheRun", 263999}),
+    [](const auto& test) { return std::string(test.param.name); });
+
 // ---- Closing -----------------------------------------------------------------
 
 TEST_F(PrinterChannelTest, CloseClosesAnOpenDeviceOnceAndSendsNothing) {

@@ -11,8 +11,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <iterator>
 #include <optional>
 #include <sstream>
@@ -31,7 +33,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ErrorOf;
+using testing::DescriptorListing;
 using testing::OpenDescriptors;
+using testing::ProcessFacts;
+using testing::ReadProcessFacts;
 using testing::PrinterFailureName;
 using testing::ReadBytes;
 
@@ -170,46 +175,208 @@ TEST_F(Lpt1PrinterTest, ACommandThatEndsEarlyGives57AndNoSigpipe) {
   signal(SIGPIPE, previous);
 }
 
-TEST_F(Lpt1PrinterTest, TheCommandStartsCleanAndNoDescriptorIsLeft) {
+// Waits until the command has written its process id to `pidFile` (written
+// whole under another name first) and has become `name` by exec; 0 if not.
+pid_t CommandProcess(const fs::path& pidFile, const std::string& name) {
+  for (int i = 0; i < 1000; ++i) {
+    if (fs::exists(pidFile)) {
+      const pid_t pid = std::stoi(ReadBytes(pidFile));
+      if (ReadBytes("/proc/" + std::to_string(pid) + "/comm") == name + "\n") return pid;
+    }
+    usleep(10000);
+  }
+  return 0;
+}
+
+// A command that says who it is, then becomes `program` (same process).
+std::string Announcing(const fs::path& pidFile, const std::string& program) {
+  return "|echo $$ > '" + pidFile.string() + ".new'; mv '" + pidFile.string() + ".new' '" + pidFile.string() +
+         "'; exec " + program;
+}
+
+TEST_F(Lpt1PrinterTest, TheCommandHasOnlyItsPipesAndNullInASessionOfItsOwn) {
   const int before = OpenDescriptors();
   const auto previous = signal(SIGPIPE, SIG_IGN);  // as the program runs
   const fs::path file = dir / "open.prn";
   const fs::path pidFile = dir / "pid";
-  std::vector<std::string> links;
-  std::string status;
+  ProcessFacts command;
+  ProcessFacts ours;
+  const ProcessFacts inherited = ReadProcessFacts(getpid());
   {
     Lpt1Printer filePrinter(file.string());
     ASSERT_EQ(PrinterFailureName(filePrinter.Open()), "None");
-    // The shell says who it is, then waits for cat while we look at it.
-    Lpt1Printer command("|echo $$ > '" + pidFile.string() + ".new'; mv '" + pidFile.string() + ".new' '" +
-                        pidFile.string() + "'; cat >/dev/null");
-    ASSERT_EQ(PrinterFailureName(command.Open()), "None");
-    for (int i = 0; i < 1000 && !fs::exists(pidFile); ++i) usleep(10000);
-    const std::string shell = "/proc/" + std::to_string(std::stoi(ReadBytes(pidFile)));
-    for (const auto& entry : fs::directory_iterator(shell + "/fd")) {
-      std::error_code ignored;
-      links.push_back(entry.path().filename().string() + " -> " + fs::read_symlink(entry.path(), ignored).string());
-    }
-    status = ReadBytes(shell + "/status");
+    Lpt1Printer printer(Announcing(pidFile, "cat"));
+    ASSERT_EQ(PrinterFailureName(printer.Open()), "None");
+    const pid_t pid = CommandProcess(pidFile, "cat");
+    ASSERT_NE(pid, 0);
+    command = ReadProcessFacts(pid);
+    // Every descriptor the printers opened here is close-on-exec.
+    ours = ReadProcessFacts(getpid());
     std::size_t written = 0;
-    EXPECT_EQ(PrinterFailureName(WriteAll(command, "x", written)), "None");
-    command.Close();
+    EXPECT_EQ(PrinterFailureName(WriteAll(printer, "x", written)), "None");
+    EXPECT_EQ(PrinterFailureName(printer.EndRun(false)), "None");
+    EXPECT_EQ(printer.FailureNotes(), "");
     filePrinter.Close();
   }
   signal(SIGPIPE, previous);
   EXPECT_EQ(OpenDescriptors(), before);
 
-  std::string listing;
-  for (const std::string& link : links) listing += link + "\n";
-  EXPECT_EQ(listing.find(file.string()), std::string::npos) << listing;
-  EXPECT_NE(listing.find("0 -> pipe:"), std::string::npos) << listing;
-  EXPECT_NE(listing.find("1 -> /dev/null"), std::string::npos) << listing;
-  EXPECT_NE(listing.find("2 -> /dev/null"), std::string::npos) << listing;
-  // SigIgn is a hexadecimal mask; SIGPIPE (13) is bit 12.
-  const auto at = status.find("SigIgn:");
-  ASSERT_NE(at, std::string::npos) << status;
-  const unsigned long long ignored = std::stoull(status.substr(at + 7), nullptr, 16);
-  EXPECT_EQ(ignored & (1ULL << (SIGPIPE - 1)), 0u) << status.substr(at, 30);
+  ASSERT_TRUE(command.found);
+  const std::string listing = DescriptorListing(command);
+  ASSERT_EQ(command.descriptors.size(), 3u) << listing;
+  EXPECT_EQ(command.descriptors[0].rfind("pipe:", 0), 0u) << listing;
+  EXPECT_EQ(command.descriptors[1], "/dev/null") << listing;
+  EXPECT_EQ(command.descriptors[2].rfind("pipe:", 0), 0u) << listing;
+  EXPECT_NE(command.descriptors[0], command.descriptors[2]) << listing;
+  EXPECT_NE(command.session, getsid(0));
+  EXPECT_EQ(command.controllingTerminal, 0);
+  int opened = 0;
+  for (const auto& [fd, closeOnExec] : ours.closeOnExec) {
+    // The listing's own descriptor names the directory it lists.
+    if (inherited.descriptors.count(fd) != 0 || ours.descriptors[fd].find("/fd") != std::string::npos) continue;
+    ++opened;
+    EXPECT_TRUE(closeOnExec) << "descriptor " << fd << " (" << ours.descriptors[fd] << ") is inherited by commands";
+  }
+  // The file, and the command's input, its error output and its end.
+  EXPECT_GE(opened, 4) << DescriptorListing(ours);
+}
+
+TEST_F(Lpt1PrinterTest, TheCommandGetsTheDefaultSignalDispositions) {
+  const auto previousPipe = signal(SIGPIPE, SIG_IGN);
+  const auto previousSize = signal(SIGXFSZ, SIG_IGN);
+  const fs::path pidFile = dir / "pid";
+  std::string status;
+  {
+    Lpt1Printer printer(Announcing(pidFile, "cat"));
+    ASSERT_EQ(PrinterFailureName(printer.Open()), "None");
+    const pid_t pid = CommandProcess(pidFile, "cat");
+    ASSERT_NE(pid, 0);
+    status = ReadBytes("/proc/" + std::to_string(pid) + "/status");
+    printer.EndRun(false);
+  }
+  signal(SIGPIPE, previousPipe);
+  signal(SIGXFSZ, previousSize);
+  // SigIgn and SigBlk are hexadecimal masks; signal n is bit n - 1.
+  for (const char* mask : {"SigIgn:", "SigBlk:"}) {
+    const auto at = status.find(mask);
+    ASSERT_NE(at, std::string::npos) << status;
+    const unsigned long long bits = std::stoull(status.substr(at + std::strlen(mask)), nullptr, 16);
+    EXPECT_EQ(bits & ((1ULL << (SIGPIPE - 1)) | (1ULL << (SIGXFSZ - 1))), 0u) << status.substr(at, 30);
+    if (std::string(mask) == "SigBlk:") {
+      EXPECT_EQ(bits, 0u) << status.substr(at, 30);
+    }
+  }
+}
+
+// ---- |command: one job per print run ---------------------------------------
+
+// The bytes of `copies` copies of a label, as a run sends them.
+std::string SendCopies(PrinterChannel& channel, int copies) {
+  const std::vector<Text> label = {"Ann Lee", "4 Elm Road", "Oakdale, OH", "", ""};
+  channel.BeginRun();
+  for (int n = 0; n < copies; ++n) channel.SendLines(label, 1);
+  channel.EndRun();
+  std::string bytes;
+  for (int n = 0; n < copies; ++n) bytes += "Ann Lee\r\n4 Elm Road\r\nOakdale, OH\r\n\r\n\r\n\r\n";
+  return bytes;
+}
+
+TEST_F(Lpt1PrinterTest, EachRunIsAJobThatHasEndedWhenTheRunEnds) {
+  // Each job goes to the next free job-N, and is there whole once it ends.
+  Lpt1Printer printer("|cd '" + dir.string() +
+                      "' && n=0; while [ -e job-$n ]; do n=$((n+1)); done; cat > tmp-$n && mv tmp-$n job-$n");
+  PrinterChannel channel(printer);
+  const int before = OpenDescriptors();
+  // 2000 copies are more than a pipe holds and more than one write.
+  const std::string first = SendCopies(channel, 2000);
+  EXPECT_TRUE(ReadBytes(dir / "job-0") == first);
+  EXPECT_FALSE(fs::exists(dir / "job-1"));
+  EXPECT_EQ(OpenDescriptors(), before) << "the job's pipes outlived it";
+  const std::string second = SendCopies(channel, 1);
+  EXPECT_EQ(ReadBytes(dir / "job-1"), second);
+  // A run that sends nothing starts no job.
+  SendCopies(channel, 0);
+  EXPECT_FALSE(fs::exists(dir / "job-2"));
+  channel.Close();
+  EXPECT_EQ(printer.FailureNotes(), "");
+}
+
+struct JobCase {
+  const char* name;
+  const char* command;
+  int copies;
+  const char* howItEnded;  // in the note
+  std::vector<std::string> lastLines;  // the error output shown, in order
+};
+
+void PrintTo(const JobCase& c, std::ostream* out) { *out << c.name; }
+
+class FailedJob : public Lpt1PrinterTest, public ::testing::WithParamInterface<JobCase> {};
+
+TEST_P(FailedJob, Is57AtTheRunsEndWithTheLastLinesOfItsErrorOutputKept) {
+  const JobCase& c = GetParam();
+  Lpt1Printer printer(std::string("|") + c.command);
+  PrinterChannel channel(printer);
+  EXPECT_EQ(ErrorOf([&] { SendCopies(channel, c.copies); }), kDeviceIoError);
+  channel.AbandonRun();
+  const std::string notes = printer.FailureNotes();
+  EXPECT_EQ(notes.rfind(std::string("korvan: the printer command \"") + c.command + "\" " + c.howItEnded, 0), 0u)
+      << notes;
+  std::string shown;
+  for (const std::string& line : c.lastLines) shown += "  " + line + "\n";
+  EXPECT_NE(notes.find(c.lastLines.empty() ? ".\n" : ":\n" + shown), std::string::npos) << notes;
+  if (!c.lastLines.empty()) {
+    EXPECT_EQ(notes.substr(notes.size() - shown.size()), shown) << notes;
+  }
+  // The next run is a job of its own, and fails again.
+  EXPECT_EQ(ErrorOf([&] { SendCopies(channel, c.copies); }), kDeviceIoError);
+  channel.AbandonRun();
+  EXPECT_NE(printer.FailureNotes().find(notes, 1), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lpt1Printer, FailedJob,
+    ::testing::Values(
+        JobCase{"ExitStatus", "cat >/dev/null; echo 'lp: printer on fire' >&2; exit 3", 1, "ended with exit status 3",
+                {"lp: printer on fire"}},
+        JobCase{"False", "false", 1, "ended with exit status 1", {}},
+        JobCase{"Misspelt", "korvan-no-such-command", 1, "ended with exit status 127",
+                {"sh: 1: korvan-no-such-command: not found"}},
+        JobCase{"Signal", "cat >/dev/null; kill -9 $$", 1, "was ended by signal 9", {}},
+        // The bytes fit in the pipe, and nobody read them.
+        JobCase{"ReadsNothingAndSucceeds", "exit 0", 1, "ended before it had read everything it was sent", {}},
+        JobCase{"EndsWhileBeingWritten", "head -c 10 >/dev/null", 2000, "ended before it had read everything", {}},
+        // More error output than a pipe holds, while its input is written:
+        // read as it comes, so neither side waits for the other; the last
+        // ten lines are shown.
+        JobCase{"FloodsItsErrorOutput",
+                "i=0; while [ $i -lt 20000 ]; do echo \"line $i\" >&2; i=$((i+1)); done; cat >/dev/null; exit 1", 2000,
+                "ended with exit status 1",
+                {"line 19990", "line 19991", "line 19992", "line 19993", "line 19994", "line 19995", "line 19996",
+                 "line 19997", "line 19998", "line 19999"}}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(Lpt1PrinterTest, ErrorOutputOfAJobThatSucceedsIsNoFailure) {
+  Lpt1Printer printer("|cat >/dev/null; echo 'a warning' >&2");
+  PrinterChannel channel(printer);
+  EXPECT_EQ(ErrorOf([&] { SendCopies(channel, 1); }), 0);
+  EXPECT_EQ(printer.FailureNotes(), "");
+}
+
+TEST_F(Lpt1PrinterTest, OnlyTheLastFiveFailedJobsAreNotedAndTheRestCounted) {
+  Lpt1Printer printer("|cat >/dev/null; echo \"job $PPID\" >&2; exit 2");
+  PrinterChannel channel(printer);
+  for (int n = 0; n < 7; ++n) {
+    EXPECT_EQ(ErrorOf([&] { SendCopies(channel, 1); }), kDeviceIoError);
+    channel.AbandonRun();
+  }
+  const std::string notes = printer.FailureNotes();
+  EXPECT_EQ(notes.rfind("korvan: 2 earlier failed print jobs are not shown.\n", 0), 0u) << notes;
+  std::size_t count = 0;
+  for (std::size_t at = notes.find("korvan: the printer command"); at != std::string::npos;
+       at = notes.find("korvan: the printer command", at + 1))
+    ++count;
+  EXPECT_EQ(count, 5u) << notes;
 }
 
 // ---- Failure kinds of a failed write ----------------------------------------

@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <stdexcept>
 
 namespace korvan::testing {
@@ -61,6 +62,46 @@ void FileSizeLimit::Lift() {
   setrlimit(RLIMIT_FSIZE, &limit);
   signal(SIGXFSZ, savedDisposition_);
   lowered_ = false;
+}
+
+ProcessFacts ReadProcessFacts(pid_t process) {
+  ProcessFacts facts;
+  const std::filesystem::path proc = "/proc/" + std::to_string(process);
+  const std::string stat = ReadBytes(proc / "stat");
+  // pid (comm) state ppid pgrp session tty_nr ...; comm may hold blanks.
+  const std::size_t afterName = stat.rfind(')');
+  if (afterName == std::string::npos) return facts;
+  std::istringstream fields(stat.substr(afterName + 1));
+  std::string state;
+  long parent = 0, group = 0, session = 0, tty = 0;
+  if (!(fields >> state >> parent >> group >> session >> tty)) return facts;
+  facts.session = static_cast<pid_t>(session);
+  facts.controllingTerminal = static_cast<int>(tty);
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(proc / "fd", error)) {
+    const int fd = std::stoi(entry.path().filename().string());
+    std::error_code ignored;
+    facts.descriptors[fd] = std::filesystem::read_symlink(entry.path(), ignored).string();
+    std::istringstream info(ReadBytes(proc / "fdinfo" / entry.path().filename()));
+    std::string key;
+    while (info >> key) {
+      if (key == "flags:") {
+        std::string octal;
+        info >> octal;
+        // O_CLOEXEC as fdinfo shows it (02000000 on Linux).
+        facts.closeOnExec[fd] = (std::stoul(octal, nullptr, 8) & 02000000) != 0;
+        break;
+      }
+    }
+  }
+  facts.found = !error;
+  return facts;
+}
+
+std::string DescriptorListing(const ProcessFacts& facts) {
+  std::string listing;
+  for (const auto& [fd, target] : facts.descriptors) listing += std::to_string(fd) + " -> " + target + "\n";
+  return listing;
 }
 
 }  // namespace korvan::testing

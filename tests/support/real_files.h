@@ -3,7 +3,10 @@
 // writes, the count of open descriptors, to show that none leaked, and a
 // file-size limit.
 
+#include <sys/types.h>
+
 #include <filesystem>
+#include <map>
 #include <string>
 
 namespace korvan::testing {
@@ -47,5 +50,19 @@ class FileSizeLimit {
   unsigned long long savedSoft_ = 0;
   void (*savedDisposition_)(int) = nullptr;
 };
+
+// What /proc tells of a running process.
+struct ProcessFacts {
+  bool found = false;
+  pid_t session = 0;
+  int controllingTerminal = 0;  // tty_nr: 0 when it has none
+  // Each open descriptor and what it names ("pipe:[123]", "/dev/null").
+  std::map<int, std::string> descriptors;
+  // Each open descriptor and whether it is close-on-exec.
+  std::map<int, bool> closeOnExec;
+};
+ProcessFacts ReadProcessFacts(pid_t process);
+// "0 -> pipe:[12]\n1 -> /dev/null\n", for messages.
+std::string DescriptorListing(const ProcessFacts& facts);
 
 }  // namespace korvan::testing

@@ -2,17 +2,15 @@
 // printed as one table with the target and whether it is met. Run by
 // scripts/bench as: korvan_figures PATH-TO-KORVAN.
 //
-// Figures: printing a mailing list (the real binary, redirected keys, a file
-// printer) beside a minimal copier of our own and beside cat; the same for a
-// short list, whose peak memory must match the long one's; 32767 copies of a
-// label in process (printer writes) and in a pseudo-terminal (wall, CPU,
-// terminal bytes); the bytes for one typed character and for a full redraw of
-// the main menu; the time to the title screen; reading a list field by field
-// beside a plain byte scan.
-//
-// `korvan_figures --copy-labels IN OUT` is the minimal copier itself: it reads
-// a mailing list of plain quoted lines and appends each label's printer bytes
-// to OUT with one write a label, as a program would that does only that.
+// Figures: printing a mailing list (the real binary, redirected keys) to a
+// file printer and to `|cat > FILE`, beside cat copying the same printer
+// bytes from file to file, each as the CPU a long list takes over a short
+// one, so that the start of a process counts for neither; the peak memory of
+// both lists; 32767 copies of a label in process (CPU and printer writes) to
+// a file and to `|cat > FILE`, beside cat of their bytes, and in a
+// pseudo-terminal (wall, CPU, terminal bytes); the bytes for one typed
+// character and for a full redraw of the main menu; the time to the title
+// screen; reading a list field by field beside a plain byte scan.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -39,6 +37,7 @@
 #include <vector>
 
 #include "app/screen_loop.h"
+#include "console/printer_channel.h"
 #include "host/lpt1_printer.h"
 #include "host/posix_file_system.h"
 #include "labels/file_channel.h"
@@ -52,7 +51,7 @@ constexpr int kLongList = 300000;
 constexpr int kShortList = 1000;
 constexpr int kReadList = 100000;
 constexpr int kCopies = 32767;
-constexpr int kRepeats = 3;       // runs of each contender; the least CPU counts
+constexpr int kRepeats = 5;       // runs of each contender; the least CPU counts
 constexpr int kStartRuns = 5;     // starts timed to the title; the median counts
 
 // Labels of ordinary shapes, taken in turn; every line under 80 characters.
@@ -77,6 +76,13 @@ double ThreadCpuNow() {
 
 double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
 
+// User and system seconds of the children waited for so far.
+double ChildrenCpuNow() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+}
+
 std::string FileText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -89,52 +95,6 @@ void WriteMailingList(const fs::path& path, int labels) {
     for (const LabelLine& line : kLabels[static_cast<std::size_t>(n) % kLabelKinds]) text += "\"" + line + "\"\r\n";
   }
   std::ofstream(path, std::ios::binary) << text;
-}
-
-// ---------------------------------------------------------------- the copier
-
-// Reads plain quoted lines ("text" CR LF) and appends, a label at a time,
-// the five texts each ended by CR LF and one more CR LF.
-int CopyLabels(const char* input, const char* output) {
-  const int in = open(input, O_RDONLY);
-  const int out = open(output, O_WRONLY | O_CREAT | O_APPEND, 0644);
-  if (in < 0 || out < 0) return 1;
-  std::vector<char> buffer(1 << 16);
-  std::string line;
-  std::string label;
-  int lines = 0;
-  for (;;) {
-    const ssize_t got = read(in, buffer.data(), buffer.size());
-    if (got < 0) return 1;
-    if (got == 0) break;
-    const char* p = buffer.data();
-    const char* const end = p + got;
-    while (p < end) {
-      const char* newline = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-      if (newline == nullptr) {
-        line.append(p, end);
-        break;
-      }
-      line.append(p, newline);
-      p = newline + 1;
-      // line: '"', the text, '"', CR.
-      const std::size_t first = line.empty() || line.front() != '"' ? 0 : 1;
-      std::size_t last = line.size();
-      if (last > first && line[last - 1] == '\r') --last;
-      if (last > first && line[last - 1] == '"') --last;
-      label.append(line, first, last - first);
-      label += "\r\n";
-      line.clear();
-      if (++lines == 5) {
-        label += "\r\n";
-        if (write(out, label.data(), label.size()) != static_cast<ssize_t>(label.size())) return 1;
-        label.clear();
-        lines = 0;
-      }
-    }
-  }
-  close(in);
-  return close(out) == 0 ? 0 : 1;
 }
 
 // ------------------------------------------------------- child processes
@@ -434,18 +394,18 @@ class TimedKeys : public KeySource {
     for (char c : text) keys_.push_back(Key::Character(static_cast<std::uint8_t>(c)));
   }
   KeyEvent NextKey() override {
-    asked.push_back({WallNow(), ThreadCpuNow()});
+    asked.push_back({WallNow(), ThreadCpuNow(), ChildrenCpuNow()});
     if (keys_.empty()) return KeyEvent{KeyEvent::Kind::kEndOfInput, {}, 0};
     const Key key = keys_.front();
     keys_.pop_front();
-    given.push_back({WallNow(), ThreadCpuNow()});
+    given.push_back({WallNow(), ThreadCpuNow(), ChildrenCpuNow()});
     return KeyEvent{KeyEvent::Kind::kKey, key, 0};
   }
   bool KeyWaiting() override { return !keys_.empty(); }
   void DiscardTypeAhead() override {}
 
   struct Moment {
-    double wall, cpu;
+    double wall, cpu, children;
   };
   std::vector<Moment> asked, given;  // by the key's index
 
@@ -499,12 +459,15 @@ std::string OneCopyBytes(const LabelRecord& label) {
 }
 
 struct InProcessCopies {
-  double wall = 0, cpu = 0;
+  double wall = 0, cpu = 0;  // cpu: the program's and its printer command's
   long writes = 0, presents = 0, soonPresents = 0;
+  std::size_t bytes = 0;
   bool ok = false;
 };
 
-InProcessCopies CopiesInProcess(const fs::path& directory) {
+// 32767 copies from the printer-ready key to the menu's first key read, in
+// this process, to a file printer or to `|cat > FILE`.
+InProcessCopies CopiesInProcess(const fs::path& directory, bool throughCommand) {
   const LabelRecord& label = kLabels[0];
   const std::string keys = CopiesKeys(label, kCopies);
   TimedKeys source(keys + " 5\ry");
@@ -512,24 +475,47 @@ InProcessCopies CopiesInProcess(const fs::path& directory) {
   CountingDisplay display;
   QuickClock clock;
   PosixFileSystem files(directory.string());
-  const fs::path printed = directory / "copies-in-process.prn";
-  Lpt1Printer file(printed.string());
-  CountingPrinter printer(file);
+  const fs::path printed = directory / (throughCommand ? "copies-command.prn" : "copies-file.prn");
+  fs::remove(printed);
+  Lpt1Printer device(throughCommand ? "|cat > '" + printed.string() + "'" : printed.string());
+  CountingPrinter printer(device);
   Host host{display, source, clock, files, printer, false};
   const int status = RunProgram(host);
 
   InProcessCopies result;
   if (source.asked.size() <= readyKey + 1) return result;
-  // From the printer-ready key to the menu's first key read.
-  result.wall = source.asked[readyKey + 1].wall - source.given[readyKey].wall;
-  result.cpu = source.asked[readyKey + 1].cpu - source.given[readyKey].cpu;
+  const TimedKeys::Moment& from = source.given[readyKey];
+  const TimedKeys::Moment& to = source.asked[readyKey + 1];
+  result.wall = to.wall - from.wall;
+  result.cpu = (to.cpu - from.cpu) + (to.children - from.children);
   result.writes = printer.writes;
   result.presents = display.presents;
   result.soonPresents = display.soonPresents;
   std::string expected;
   for (int n = 0; n < kCopies; ++n) expected += OneCopyBytes(label);
+  result.bytes = expected.size();
   result.ok = status == 0 && FileText(printed) == expected;
+  fs::remove(printed);
   return result;
+}
+
+// The least CPU of kRepeats runs of cat copying `bytes` from file to file.
+ChildRun CatOf(const std::string& bytes, const fs::path& directory, const std::string& name) {
+  const fs::path source = directory / (name + ".prn");
+  const fs::path copy = directory / (name + "-cat.prn");
+  std::ofstream(source, std::ios::binary) << bytes;
+  ChildRun best;
+  best.cpu = 1e9;
+  bool allOk = true;
+  for (int round = 0; round < kRepeats; ++round) {
+    const ChildRun run = launcher.Run({"/bin/cat", source.string()}, {}, directory, "/dev/null", copy.string());
+    allOk = allOk && run.ok;
+    if (run.cpu < best.cpu) best = run;
+  }
+  best.ok = allOk && FileText(copy) == bytes;
+  fs::remove(source);
+  fs::remove(copy);
+  return best;
 }
 
 // ------------------------------------------------------------ field reading
@@ -618,23 +604,28 @@ void PrintTable(const std::vector<Row>& rows) {
 // --------------------------------------------------------------------- run
 
 struct ListRun {
-  ChildRun korvan, copier, cat;
+  ChildRun toFile, toCommand, cat;
   bool sameBytes = false;
 };
 
-// The best (least CPU) of kRepeats runs of each contender on the list.
-ListRun PrintList(const std::string& binary, const std::string& self, const fs::path& directory,
-                  const std::string& name, int labels) {
+// The best (least CPU) of kRepeats runs of each contender on a list of
+// `labels` labels: the program printing it to a file, the program printing
+// it to `|cat > FILE`, and cat copying the printer bytes it makes.
+ListRun PrintList(const std::string& binary, const fs::path& directory, const std::string& name, int labels) {
   const fs::path list = directory / (name + ".LPI");
   WriteMailingList(list, labels);
   const fs::path keys = directory / "keys";
   std::ofstream(keys, std::ios::binary) << "3\r" << name << "\r \r5\ry";
-  const fs::path fromKorvan = directory / "korvan.prn";
-  const fs::path fromCopier = directory / "copier.prn";
+  std::string expected;
+  for (int n = 0; n < labels; ++n) expected += OneCopyBytes(kLabels[static_cast<std::size_t>(n) % kLabelKinds]);
+  const fs::path printed = directory / (name + "-expected.prn");
+  std::ofstream(printed, std::ios::binary) << expected;
+  const fs::path toFile = directory / "korvan.prn";
+  const fs::path toCommand = directory / "command.prn";
   const fs::path fromCat = directory / "cat.prn";
   const std::string nowhere = "/dev/null";
   ListRun best;
-  best.korvan.cpu = best.copier.cpu = best.cat.cpu = 1e9;
+  best.toFile.cpu = best.toCommand.cpu = best.cat.cpu = 1e9;
   bool allOk = true;
   auto keep = [&](ChildRun& kept, const ChildRun& run) {
     allOk = allOk && run.ok;
@@ -643,21 +634,17 @@ ListRun PrintList(const std::string& binary, const std::string& self, const fs::
     kept.peakKb = peak;  // the largest of the runs
   };
   for (int round = 0; round < kRepeats; ++round) {
-    fs::remove(fromKorvan);
-    fs::remove(fromCopier);
-    keep(best.korvan, launcher.Run({binary}, ChildEnvironment(directory, fromKorvan.string()), directory, keys.string(),
-                               nowhere));
-    keep(best.copier, launcher.Run({self, "--copy-labels", list.string(), fromCopier.string()}, {}, directory, nowhere,
-                               nowhere));
-    keep(best.cat, launcher.Run({"/bin/cat", list.string()}, {}, directory, nowhere, fromCat.string()));
+    fs::remove(toFile);
+    fs::remove(toCommand);
+    keep(best.toFile, launcher.Run({binary}, ChildEnvironment(directory, toFile.string()), directory, keys.string(),
+                                   nowhere));
+    keep(best.toCommand, launcher.Run({binary}, ChildEnvironment(directory, "|cat > '" + toCommand.string() + "'"),
+                                      directory, keys.string(), nowhere));
+    keep(best.cat, launcher.Run({"/bin/cat", printed.string()}, {}, directory, nowhere, fromCat.string()));
   }
-  std::string expected;
-  for (int n = 0; n < labels; ++n) expected += OneCopyBytes(kLabels[static_cast<std::size_t>(n) % kLabelKinds]);
-  best.sameBytes = allOk && FileText(fromKorvan) == expected && FileText(fromCopier) == expected;
-  fs::remove(list);
-  fs::remove(fromKorvan);
-  fs::remove(fromCopier);
-  fs::remove(fromCat);
+  best.sameBytes = allOk && FileText(toFile) == expected && FileText(toCommand) == expected &&
+                   FileText(fromCat) == expected;
+  for (const fs::path& file : {list, printed, toFile, toCommand, fromCat}) fs::remove(file);
   return best;
 }
 
@@ -730,44 +717,62 @@ std::optional<double> TimeToTitle(const std::string& binary, const fs::path& dir
   return times[times.size() / 2];
 }
 
-int Run(const std::string& binary, const std::string& self) {
+int Run(const std::string& binary) {
   std::string pattern = (fs::temp_directory_path() / "korvan-figures-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) return 1;
   const fs::path directory = pattern;
   bool ok = true;
   std::vector<Row> rows;
   auto met = [](bool b) { return std::optional<bool>(b); };
+  auto seconds = [](double s) { return Format("%.3f s", s); };
 
-  std::fprintf(stderr, "printing mailing lists (%d runs each, about %d s)...\n", kRepeats, kRepeats * 2 * 5);
-  const ListRun big = PrintList(binary, self, directory, "BIG", kLongList);
-  const ListRun small = PrintList(binary, self, directory, "SMALL", kShortList);
+  std::fprintf(stderr, "printing mailing lists (%d runs each, about %d s)...\n", kRepeats, kRepeats * 4 * 4 + 10);
+  const ListRun big = PrintList(binary, directory, "BIG", kLongList);
+  const ListRun small = PrintList(binary, directory, "SMALL", kShortList);
   ok = ok && big.sameBytes && small.sameBytes;
-  rows.push_back({"300,000 labels to a file printer: CPU", Format("%.3f s", big.korvan.cpu),
-                  Format("copier %.3f s, ", big.copier.cpu) + Format("cat %.3f s", big.cat.cpu),
-                  Format("<= 1.5 x copier (%.3f s)", 1.5 * big.copier.cpu),
-                  met(big.korvan.cpu <= 1.5 * big.copier.cpu)});
-  rows.push_back({"300,000 labels: CPU ratio to the copier", Format("%.2f x", big.korvan.cpu / big.copier.cpu), "1.00 x",
-                  "<= 1.50 x", met(big.korvan.cpu <= 1.5 * big.copier.cpu)});
-  rows.push_back({"300,000 labels: peak memory", Mb(big.korvan.peakKb),
-                  "copier " + Mb(big.copier.peakKb) + ", cat " + Mb(big.cat.peakKb), "-", std::nullopt});
-  rows.push_back({"1,000 labels: CPU", Format("%.3f s", small.korvan.cpu),
-                  Format("copier %.3f s, ", small.copier.cpu) + Format("cat %.3f s", small.cat.cpu), "-",
+  // What the long list costs over the short one: the start of each process
+  // and the title's picture count for neither.
+  const double toFile = big.toFile.cpu - small.toFile.cpu;
+  const double toCommand = big.toCommand.cpu - small.toCommand.cpu;
+  const double cat = big.cat.cpu - small.cat.cpu;
+  rows.push_back({"300,000 labels to a file printer: CPU over 1,000", seconds(toFile),
+                  "cat of the same bytes " + seconds(cat), Format("<= 3 x cat (%.3f s)", 3 * cat),
+                  met(toFile <= 3 * cat)});
+  rows.push_back({"300,000 labels to a file printer: ratio to cat", Format("%.2f x", toFile / cat), "1.00 x", "<= 3.00 x",
+                  met(toFile <= 3 * cat)});
+  rows.push_back({"300,000 labels to |cat > FILE: CPU over 1,000", seconds(toCommand), "cat " + seconds(cat),
+                  Format("(%.2f x cat)", toCommand / cat), std::nullopt});
+  rows.push_back({"300,000 labels: peak memory", Mb(big.toFile.peakKb), "cat " + Mb(big.cat.peakKb), "-", std::nullopt});
+  rows.push_back({"1,000 labels to a file printer: CPU", seconds(small.toFile.cpu), "cat " + seconds(small.cat.cpu), "-",
                   std::nullopt});
-  const long growth = big.korvan.peakKb - small.korvan.peakKb;
-  rows.push_back({"1,000 labels: peak memory", Mb(small.korvan.peakKb),
-                  "300,000 labels " + Mb(big.korvan.peakKb) + Format(" (%+.2f MB)", static_cast<double>(growth) / 1024),
-                  "within 1 MB of 300,000",
-                  met(std::labs(growth) <= 1024)});
+  const long growth = big.toFile.peakKb - small.toFile.peakKb;
+  rows.push_back({"1,000 labels: peak memory", Mb(small.toFile.peakKb),
+                  "300,000 labels " + Mb(big.toFile.peakKb) + Format(" (%+.2f MB)", static_cast<double>(growth) / 1024),
+                  "within 1 MB of 300,000", met(std::labs(growth) <= 1024)});
 
   std::fprintf(stderr, "32767 copies in process...\n");
-  const InProcessCopies inProcess = CopiesInProcess(directory);
-  ok = ok && inProcess.ok;
-  rows.push_back({"32767 copies in process: wall", Ms(inProcess.wall), "-", "< 200 ms", met(inProcess.wall < 0.2)});
-  rows.push_back({"32767 copies in process: CPU", Ms(inProcess.cpu), "-", "< 200 ms", met(inProcess.cpu < 0.2)});
-  rows.push_back({"32767 copies: write calls to the printer", std::to_string(inProcess.writes), "32767 copies",
-                  "<= 1 a copy", met(inProcess.writes <= kCopies)});
+  const InProcessCopies copies = CopiesInProcess(directory, false);
+  const InProcessCopies copiesCommand = CopiesInProcess(directory, true);
+  std::string copyBytes;
+  for (int n = 0; n < kCopies; ++n) copyBytes += OneCopyBytes(kLabels[0]);
+  const ChildRun catCopies = CatOf(copyBytes, directory, "copies");
+  const ChildRun catNothing = CatOf("", directory, "nothing");
+  ok = ok && copies.ok && copiesCommand.ok && catCopies.ok && catNothing.ok;
+  // cat's own start, as the copies are measured from a key to the menu.
+  const double catOfCopies = catCopies.cpu - catNothing.cpu;
+  rows.push_back({"32767 copies to a file printer: CPU, key to menu", Ms(copies.cpu),
+                  "cat of their bytes " + Ms(catOfCopies) + " (+ start " + Ms(catNothing.cpu) + ")",
+                  "<= 3 x cat (" + Ms(3 * catOfCopies) + ")", met(copies.cpu <= 3 * catOfCopies)});
+  rows.push_back({"32767 copies to |cat > FILE: CPU with cat", Ms(copiesCommand.cpu), "cat " + Ms(catOfCopies),
+                  Format("(%.2f x cat)", copiesCommand.cpu / catOfCopies), std::nullopt});
+  rows.push_back({"32767 copies in process: wall", Ms(copies.wall), "|cat > FILE " + Ms(copiesCommand.wall), "< 200 ms",
+                  met(copies.wall < 0.2)});
+  const long writesNeeded = static_cast<long>((copies.bytes + kPrinterWriteSize - 1) / kPrinterWriteSize);
+  rows.push_back({"32767 copies: write calls to the printer", std::to_string(copies.writes),
+                  Format("%.1f MB", static_cast<double>(copies.bytes) / 1e6) + " in 64 KiB: " + std::to_string(writesNeeded),
+                  "<= 1 a 64 KiB", met(copies.writes <= writesNeeded)});
   rows.push_back({"32767 copies: pictures asked (now / soon)",
-                  std::to_string(inProcess.presents) + " / " + std::to_string(inProcess.soonPresents), "-", "-",
+                  std::to_string(copies.presents) + " / " + std::to_string(copies.soonPresents), "-", "-",
                   std::nullopt});
 
   std::fprintf(stderr, "terminal session...\n");
@@ -809,12 +814,10 @@ int Run(const std::string& binary, const std::string& self) {
 }  // namespace korvan
 
 int main(int argc, char** argv) {
-  if (argc == 4 && std::strcmp(argv[1], "--copy-labels") == 0) return korvan::CopyLabels(argv[2], argv[3]);
   if (argc != 2) {
     std::fprintf(stderr, "usage: korvan_figures PATH-TO-KORVAN\n");
     return 2;
   }
   korvan::launcher.Start();
-  const std::string self = std::filesystem::canonical("/proc/self/exe").string();
-  return korvan::Run(std::filesystem::absolute(argv[1]).string(), self);
+  return korvan::Run(std::filesystem::absolute(argv[1]).string());
 }

@@ -1,6 +1,10 @@
 #include "console/printer_channel.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string_view>
 
 #include "console/run_time_error.h"
@@ -21,51 +25,27 @@ int ColumnAfter(int column, unsigned char b) {
   return column;
 }
 
-void AppendLineEnd(std::string& stream) {
-  stream.push_back(static_cast<char>(kCarriageReturn));
-  stream.push_back(static_cast<char>(kLineFeed));
-}
-
-// Appends one text byte and what it brings with it: the LF after a CR, and
-// the CR LF once the 80th printable byte of a printer line has gone.
-void AppendByte(std::string& stream, int& column, unsigned char b) {
-  stream.push_back(static_cast<char>(b));
-  column = ColumnAfter(column, b);
-  if (b == kCarriageReturn) stream.push_back(static_cast<char>(kLineFeed));
-  if (b >= 32 && column == kPrinterWidth) {
-    AppendLineEnd(stream);
-    column = 0;
-  }
-}
-
-// Appends a line as sent from `column`; afterwards the column is 0.
-void AppendLine(std::string& stream, int& column, const Text& text) {
-  // Only a line cut short by an error leaves the column above 0 here.
-  if (column != 0 && text.size() > static_cast<std::size_t>(kPrinterWidth - column)) {
-    AppendLineEnd(stream);
-    column = 0;
-  }
-  std::size_t i = 0;
-  while (i < text.size()) {
-    // Printable bytes up to the end of the printer line go in at once: each
-    // moves the column on by one, and only the 80th brings a CR LF.
-    const std::size_t room = static_cast<std::size_t>(std::max(kPrinterWidth - column, 0));
-    std::size_t run = 0;
-    while (run < room && i + run < text.size() && CodeAt(text, i + run) >= 32) ++run;
-    if (run == 0) {
-      AppendByte(stream, column, CodeAt(text, i++));
-      continue;
-    }
-    stream.append(text, i, run);
-    i += run;
-    column += static_cast<int>(run);
-    if (column == kPrinterWidth) {
-      AppendLineEnd(stream);
-      column = 0;
+// True when none of the `size` bytes at `p` is below 32, eight at a time:
+// such a byte is flagged, one of 128 or more never is. The last word read
+// overlaps the one before it rather than passing the end.
+bool AllPrintable(const char* p, std::size_t size) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+    const auto flaggedIn = [](const char* at) {
+      std::uint64_t word;
+      std::memcpy(&word, at, sizeof word);
+      return (word - kOnes * 32) & ~word & kHighs;
+    };
+    if (size >= 8) {
+      std::uint64_t flagged = flaggedIn(p + size - 8);
+      for (std::size_t i = 0; i + 8 < size; i += 8) flagged |= flaggedIn(p + i);
+      return flagged == 0;
     }
   }
-  AppendLineEnd(stream);
-  column = 0;
+  for (std::size_t i = 0; i < size; ++i)
+    if (static_cast<unsigned char>(p[i]) < 32) return false;
+  return true;
 }
 
 int ErrorNumberOf(PrinterFailure failure) {
@@ -100,28 +80,112 @@ void PrinterChannel::SendLine(const Text& text) { SendLines(std::span<const Text
 void PrinterChannel::SendLines(std::span<const Text> lines, int emptyLinesAfter) {
   if (lines.empty() && emptyLinesAfter <= 0) return;
   OpenForSending();
-  if (pending_.empty()) pendingColumn_ = column_;
+  if (!buffer_) buffer_ = std::make_unique<char[]>(kBufferSize);
+  if (used_ == 0) pendingColumn_ = column_;
+  MakeRoom();
   int column = column_;
-  for (const Text& text : lines) AppendLine(pending_, column, text);
-  const Text empty;
-  for (int n = 0; n < emptyLinesAfter; ++n) AppendLine(pending_, column, empty);
+  // A line of printable bytes that starts a printer line and ends before it
+  // is full (nearly every label line) goes in as it is, with its CR LF, while
+  // the buffer has room past the write being gathered; AppendLine takes the
+  // rest.
+  constexpr std::size_t kFastRoom = kBufferSize - kPrinterWidth - 2;
+  for (const Text& text : lines) {
+    const std::size_t size = text.size();
+    if (column == 0 && size < static_cast<std::size_t>(kPrinterWidth) && used_ <= kFastRoom &&
+        AllPrintable(text.data(), size)) {
+      char* const out = buffer_.get() + used_;
+      std::memcpy(out, text.data(), size);
+      out[size] = static_cast<char>(kCarriageReturn);
+      out[size + 1] = static_cast<char>(kLineFeed);
+      used_ += size + 2;
+    } else {
+      AppendLine(column, text);
+    }
+  }
+  for (int n = 0; n < emptyLinesAfter; ++n) {
+    if (column == 0 && used_ <= kFastRoom) {
+      buffer_[used_++] = static_cast<char>(kCarriageReturn);
+      buffer_[used_++] = static_cast<char>(kLineFeed);
+    } else {
+      AppendLine(column, Text());
+    }
+  }
   column_ = column;
-  if (!inRun_) {
+  if (inRun_) {
+    MakeRoom();
+  } else {
     SendGathered();
+  }
+}
+
+void PrinterChannel::MakeRoom() {
+  // Whole writes go as soon as they are gathered; the rest, at most one
+  // piece's bytes, waits for more.
+  while (used_ >= kPrinterWriteSize) TransmitFront(kPrinterWriteSize);
+}
+
+void PrinterChannel::AppendLineEnd() {
+  MakeRoom();
+  buffer_[used_++] = static_cast<char>(kCarriageReturn);
+  buffer_[used_++] = static_cast<char>(kLineFeed);
+}
+
+void PrinterChannel::AppendLine(int& column, const Text& text) {
+  // Only a line cut short by an error leaves the column above 0 here.
+  if (column != 0 && text.size() > static_cast<std::size_t>(kPrinterWidth - column)) {
+    AppendLineEnd();
+    column = 0;
+  }
+  // The common line: printable bytes that end before the printer line is
+  // full, so no break falls inside it.
+  if (text.size() < static_cast<std::size_t>(kPrinterWidth - column) && AllPrintable(text.data(), text.size())) {
+    MakeRoom();
+    char* const out = buffer_.get() + used_;
+    std::memcpy(out, text.data(), text.size());
+    out[text.size()] = static_cast<char>(kCarriageReturn);
+    out[text.size() + 1] = static_cast<char>(kLineFeed);
+    used_ += text.size() + 2;
+    column = 0;
     return;
   }
-  while (pending_.size() >= kPrinterWriteSize) TransmitFront(kPrinterWriteSize);
+  std::size_t i = 0;
+  while (i < text.size()) {
+    MakeRoom();
+    // Printable bytes up to the end of the printer line go in at once: each
+    // moves the column on by one, and only the 80th brings a CR LF.
+    const std::size_t room = static_cast<std::size_t>(std::max(kPrinterWidth - column, 0));
+    std::size_t run = 0;
+    while (run < room && i + run < text.size() && CodeAt(text, i + run) >= 32) ++run;
+    if (run == 0) {
+      // A byte that is not printable, and what it brings with it: the LF
+      // after a CR. It never ends a printer line by itself.
+      const unsigned char b = CodeAt(text, i++);
+      buffer_[used_++] = static_cast<char>(b);
+      column = ColumnAfter(column, b);
+      if (b == kCarriageReturn) buffer_[used_++] = static_cast<char>(kLineFeed);
+      continue;
+    }
+    std::memcpy(buffer_.get() + used_, text.data() + i, run);
+    used_ += run;
+    i += run;
+    column += static_cast<int>(run);
+    // The 80th printable byte of a printer line brings a CR LF.
+    if (column == kPrinterWidth) {
+      AppendLineEnd();
+      column = 0;
+    }
+  }
+  AppendLineEnd();
+  column = 0;
 }
 
 void PrinterChannel::BeginRun() {
-  // One allocation for the program: a write's worth and one call's bytes.
-  pending_.reserve(kPrinterWriteSize + 4096);
   inRun_ = true;
   openedInRun_ = false;
 }
 
 void PrinterChannel::SendGathered() {
-  while (!pending_.empty()) TransmitFront(std::min(pending_.size(), kPrinterWriteSize));
+  while (used_ > 0) TransmitFront(std::min(used_, kPrinterWriteSize));
 }
 
 void PrinterChannel::EndRun() {
@@ -138,9 +202,9 @@ void PrinterChannel::EndRun() {
 void PrinterChannel::AbandonRun() {
   if (!inRun_) return;
   inRun_ = false;
-  if (!pending_.empty()) {
+  if (used_ > 0) {
     column_ = pendingColumn_;
-    pending_.clear();
+    used_ = 0;
   }
   if (!openedInRun_) return;
   openedInRun_ = false;
@@ -165,7 +229,7 @@ void PrinterChannel::TransmitFront(std::size_t size) {
   // A device may take part of the bytes without a failure; the rest follow.
   while (sent < size) {
     std::size_t took = 0;
-    failure = device_.Write(pending_.data() + sent, size - sent, took);
+    failure = device_.Write(buffer_.get() + sent, size - sent, took);
     const bool progressed = took > 0;
     sent += std::min(took, size - sent);
     if (failure != PrinterFailure::kNone) break;
@@ -176,23 +240,24 @@ void PrinterChannel::TransmitFront(std::size_t size) {
     }
   }
   if (failure == PrinterFailure::kNone) {
-    pendingColumn_ = ColumnOver(pendingColumn_, std::string_view(pending_.data(), size));
-    pending_.erase(0, size);
+    pendingColumn_ = ColumnOver(pendingColumn_, std::string_view(buffer_.get(), size));
+    std::memmove(buffer_.get(), buffer_.get() + size, used_ - size);
+    used_ -= size;
     return;
   }
   // The failure stands at byte `sent`: the column is what the bytes before it
   // made of it, and nothing after it goes. When a CR went and its LF did not,
   // the CR has set the column to 0 and the LF is the failing byte; it is not
   // made up later, as nothing but the rules' own bytes ever reaches the printer.
-  column_ = ColumnOver(pendingColumn_, std::string_view(pending_.data(), sent));
-  pending_.clear();
+  column_ = ColumnOver(pendingColumn_, std::string_view(buffer_.get(), sent));
+  used_ = 0;
   Raise(ErrorNumberOf(failure));
 }
 
 void PrinterChannel::Close() {
   inRun_ = false;
   openedInRun_ = false;
-  pending_.clear();
+  used_ = 0;
   if (!open_) return;
   device_.Close();
   open_ = false;

@@ -9,6 +9,7 @@
 // sent, and the column is what the bytes that went made of it.
 
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -59,11 +60,20 @@ class PrinterChannel {
   // one; a failed opening raises 68 and leaves the channel closed, so the
   // next line tries again.
   void OpenForSending();
-  // Hands the first `size` bytes of pending_ to the device in one write
+  // Appends a line as sent from `column`, which is then 0.
+  void AppendLine(int& column, const Text& text);
+  void AppendLineEnd();
+  // Before a piece is appended: every whole write gathered goes to the
+  // device, so a piece (at most a printer line's bytes) always fits.
+  void MakeRoom();
+  // Hands the first `size` bytes gathered to the device in one write
   // (repeated while the device takes part of them). On a failure the column
   // is worked out from the bytes the device took, the rest is dropped and
   // the failure is raised.
   void TransmitFront(std::size_t size);
+
+  // A write's worth and more than one piece adds.
+  static constexpr std::size_t kBufferSize = 2 * kPrinterWriteSize;
 
   PrinterDevice& device_;
   bool open_ = false;
@@ -72,9 +82,10 @@ class PrinterChannel {
   // 0 to kPrinterWidth: printable bytes since the last CR, counting every
   // byte gathered so far.
   int column_ = 0;
-  // Bytes formed but not yet handed to the device, and the column at the
-  // first of them. Kept between calls for its capacity.
-  std::string pending_;
+  // Bytes formed but not yet handed to the device: buffer_[0, used_), made
+  // at the first line. The column at the first of them.
+  std::unique_ptr<char[]> buffer_;
+  std::size_t used_ = 0;
   int pendingColumn_ = 0;
 };
 

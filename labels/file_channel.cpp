@@ -1,5 +1,8 @@
 #include "labels/file_channel.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <iterator>
 
 #include "console/run_time_error.h"
@@ -37,6 +40,24 @@ constexpr int kFailureNumbers[][7] = {
 };
 static_assert(std::size(kFailureNumbers) == static_cast<std::size_t>(FileFailure::kOther) + 1);
 
+// The common field, a quoted value then a comma or CR LF, all of it in
+// [p, end) and no NUL or end mark before `plainEnd`: where the next field
+// begins, with `close` at the closing quote. Nothing for anything else,
+// which the reading rule then takes byte by byte.
+const char* QuotedFieldEnd(const char* p, const char* end, const char* plainEnd, const char*& close) {
+  if (p == end || *p != '"') return nullptr;
+  const void* quote = std::memchr(p + 1, '"', static_cast<std::size_t>(end - p - 1));
+  if (quote == nullptr) return nullptr;
+  close = static_cast<const char*>(quote);
+  if (close >= plainEnd) return nullptr;
+  // What the rule does after the closing quote, for the two separators that
+  // need no look further than the window: CR and its LF, or a comma.
+  const char* const next = close + 1;
+  if (end - next >= 2 && next[0] == '\r' && next[1] == '\n') return next + 2;
+  if (next < end && *next == ',') return next + 1;
+  return nullptr;
+}
+
 }  // namespace
 
 int FileErrorNumber(FileFailure failure, FileOperation operation) {
@@ -56,6 +77,7 @@ void FileChannel::Open(const Text& typedName, const Text& extension, Mode mode) 
   mode_ = mode;
   position_ = 0;
   filled_ = 0;
+  plainUntil_ = 0;
   endOfFile_ = false;
   wholeLineBytes_ = 0;
   if (!writing && buffer_.size() < kReadBufferSize) buffer_.resize(kReadBufferSize);
@@ -103,6 +125,11 @@ void FileChannel::Refill() {
   if (failure != FileFailure::kNone) Raise(FileErrorNumber(failure, FileOperation::kRead));
   filled_ = got;
   if (got == 0) endOfFile_ = true;
+  plainUntil_ = got;
+  for (const char mark : {'\0', static_cast<char>(kEndOfFileMark)}) {
+    if (const void* at = std::memchr(buffer_.data(), mark, plainUntil_))
+      plainUntil_ = static_cast<std::size_t>(static_cast<const char*>(at) - buffer_.data());
+  }
 }
 
 int FileChannel::Reader::Peek() {
@@ -118,10 +145,47 @@ int FileChannel::Reader::Peek() {
 }
 
 LabelLine FileChannel::ReadField() {
+  LabelLine line;
+  ReadFieldInto(line);
+  return line;
+}
+
+void FileChannel::ReadFieldInto(LabelLine& line) {
+  if (TakeQuotedField(line)) return;
   Reader reader(*this);
   std::optional<LabelLine> field = ReadFieldFrom(reader);
   if (!field) Raise(kInputPastEndOfFile);
-  return std::move(*field);
+  line = std::move(*field);
+}
+
+void FileChannel::ReadFieldsInto(std::span<LabelLine> lines) {
+  // The fields of the common shape straight from the window, with its ends
+  // held here rather than read again after every line assigned.
+  const char* const base = buffer_.data();
+  const char* const end = base + filled_;
+  const char* const plainEnd = base + plainUntil_;
+  const char* p = base + position_;
+  std::size_t n = 0;
+  for (; n < lines.size(); ++n) {
+    const char* close = nullptr;
+    const char* const next = QuotedFieldEnd(p, end, plainEnd, close);
+    if (next == nullptr) break;
+    lines[n].assign(p + 1, close);
+    p = next;
+  }
+  position_ = static_cast<std::size_t>(p - base);
+  for (; n < lines.size(); ++n) ReadFieldInto(lines[n]);
+}
+
+bool FileChannel::TakeQuotedField(LabelLine& line) {
+  const char* const start = buffer_.data() + position_;
+  const char* close = nullptr;
+  const char* const next =
+      QuotedFieldEnd(start, buffer_.data() + filled_, buffer_.data() + plainUntil_, close);
+  if (next == nullptr) return false;
+  line.assign(start + 1, close);
+  position_ = static_cast<std::size_t>(next - buffer_.data());
+  return true;
 }
 
 bool FileChannel::AtFileEnd() {
@@ -134,6 +198,7 @@ void FileChannel::MarkClosed() {
   handle_ = -1;
   position_ = 0;
   filled_ = 0;
+  plainUntil_ = 0;
   endOfFile_ = false;
 }
 

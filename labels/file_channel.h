@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "console/host_interfaces.h"
@@ -39,6 +40,11 @@ class FileChannel {
   void WriteQuotedLine(const LabelLine& line);
   // The next field by the reading rule. Raises 62 at the end of the data.
   LabelLine ReadField();
+  // The same into `line`, whose room is used again: reading a whole list
+  // into the current label makes no allocation a field.
+  void ReadFieldInto(LabelLine& line);
+  // The next fields into `lines`, in order: a label at a time.
+  void ReadFieldsInto(std::span<LabelLine> lines);
   // True when reading would meet the end of the data at once; consumes nothing.
   bool AtFileEnd();
   // Writes what is buffered and closes; nothing when already closed. Raises 61.
@@ -67,6 +73,10 @@ class FileChannel {
   };
 
   void Open(const Text& typedName, const Text& extension, Mode mode);
+  // The common field, a quoted value then a comma or CR LF, taken straight
+  // from the window when all of it is there; false (nothing consumed) for
+  // anything else, which the reading rule then takes byte by byte.
+  bool TakeQuotedField(LabelLine& line);
   // Precondition: reading, every buffered byte taken. Raises a disk fault.
   void Refill();
   void MarkClosed();
@@ -81,6 +91,7 @@ class FileChannel {
   std::size_t filled_ = 0;    // reading: bytes of buffer_ read from the host
   bool endOfFile_ = false;    // reading: the host has no further byte
   std::uint64_t wholeLineBytes_ = 0;  // writing: bytes of the lines the host took whole
+  std::size_t plainUntil_ = 0;  // reading: buffer_ holds no NUL and no end mark before this
 };
 
 }  // namespace korvan

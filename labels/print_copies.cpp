@@ -39,12 +39,16 @@ Screen PrintCopies(Session& session) {
   // All the copies are one print run: one job for a printer that makes one
   // a run. An error abandons the run in the screen loop.
   console.printer.BeginRun();
+  // The texts that stay the same from copy to copy are made once.
+  const Text printing = "Printing #";
+  const Text of = "of ";
+  const Text count = NumberText(copyCount);
   for (int n = 1; n <= lastCopy; ++n) {
     screen.PlaceCursor(kPromptRow, 30);
-    screen.WriteText("Printing #");
+    screen.WriteText(printing);
     screen.WriteText(NumberText(static_cast<std::int16_t>(n)));
-    screen.WriteText("of ");
-    screen.WriteText(NumberText(copyCount));
+    screen.WriteText(of);
+    screen.WriteText(count);
     console.PresentSoon();
     SendLabel(console, session.currentLabel);
   }

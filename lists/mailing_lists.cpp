@@ -70,7 +70,7 @@ Screen PrintMailingList(Session& session) {
     try {
       if (file.AtFileEnd()) break;
       // The whole label is read before any of it is printed.
-      for (LabelLine& line : session.currentLabel) line = file.ReadField();
+      file.ReadFieldsInto(session.currentLabel);
     } catch (const RunTimeError&) {
       // The labels before a faulty one have been printed when its error is
       // raised; a printer failure among them is raised in its place, as it

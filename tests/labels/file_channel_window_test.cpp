@@ -1,10 +1,11 @@
-// The file slot takes runs of plain bytes from its read window at once: a
-// value that the window's edge cuts must read as if the file came whole,
-// and a NUL or a 1Ah byte at any place must stop the run as a single byte
-// would.
+// The file slot takes runs of plain bytes, and whole quoted fields, from its
+// read window at once: a value that the window's edge cuts must read as if
+// the file came whole, and a NUL or a 1Ah byte at any place must stop the
+// run as a single byte would, a field at a time or a label at a time.
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@ using testing::MemoryFileSystem;
 struct WindowCase {
   const char* name;
   std::size_t largestRead;  // the most bytes one host read gives
+  bool byLabel;             // five fields at a time, as a list is printed
 };
 
 void PrintTo(const WindowCase& window, std::ostream* out) { *out << window.name; }
@@ -35,11 +37,23 @@ class FileChannelWindow : public ::testing::TestWithParam<WindowCase> {
     channel.OpenForReading("list", ".lpi");
     std::vector<std::string> fields;
     error = 0;
+    // A field that was not read keeps this.
+    const std::string unread = "\x01unread";
+    LabelRecord label;
     try {
-      while (!channel.AtFileEnd())
-        for (int i = 0; i < 5; ++i) fields.push_back(channel.ReadField());
+      while (!channel.AtFileEnd()) {
+        if (GetParam().byLabel) {
+          label.fill(unread);
+          channel.ReadFieldsInto(label);
+          fields.insert(fields.end(), label.begin(), label.end());
+        } else {
+          for (int i = 0; i < 5; ++i) fields.push_back(channel.ReadField());
+        }
+      }
     } catch (const RunTimeError& raised) {
       error = raised.number;
+      for (const std::string& line : label)
+        if (GetParam().byLabel && line != unread) fields.push_back(line);
     }
     channel.CloseQuietly();
     return fields;
@@ -82,9 +96,28 @@ TEST_P(FileChannelWindow, AValueWithoutItsClosingQuoteEndsAtTheEndOfTheFile) {
   EXPECT_EQ(error, 0);
 }
 
+TEST_P(FileChannelWindow, EveryShapeOfFieldReadsAsTheRuleReadsItFromMemory) {
+  // Quoted fields after a comma, with spaces around, with a CR alone, and
+  // unquoted ones, so that whole fields taken at once and fields taken byte
+  // by byte alternate within a label.
+  const std::string bytes =
+      "\"A\",\"B\"\r\nC , D\r\n  \"E\"  \r\n\"F\"\r\"G\"\r\n\"H\",I,\"J\"\r\n"
+      "\"K\"x\r\n\"L\"\r\n\"\"\r\n\"M\" ,\"N\"\r\n\"O\"\r\n\"P\"\r\n\"Q\"\r\n\"R\"\r\n";
+  std::vector<std::string> want;
+  MemoryByteSource source(bytes);
+  while (std::optional<LabelLine> field = ReadFieldFrom(source)) want.push_back(*field);
+  ASSERT_EQ(want.size() % 5, 0u) << want.size() << " fields";
+  int error = -1;
+  EXPECT_EQ(Read(bytes, error), want);
+  EXPECT_EQ(error, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Reads, FileChannelWindow,
-                         ::testing::Values(WindowCase{"OneByteAtATime", 1}, WindowCase{"TwoBytes", 2},
-                                           WindowCase{"SevenBytes", 7}, WindowCase{"WholeWindow", 64 * 1024}),
+                         ::testing::Values(WindowCase{"OneByteAtATime", 1, false}, WindowCase{"TwoBytes", 2, false},
+                                           WindowCase{"SevenBytes", 7, false},
+                                           WindowCase{"WholeWindow", 64 * 1024, false},
+                                           WindowCase{"SevenBytesByLabel", 7, true},
+                                           WindowCase{"WholeWindowByLabel", 64 * 1024, true}),
                          [](const ::testing::TestParamInfo<WindowCase>& param) { return param.param.name; });
 
 }  // namespace

@@ -40,16 +40,34 @@ constexpr int kFailureNumbers[][7] = {
 };
 static_assert(std::size(kFailureNumbers) == static_cast<std::size_t>(FileFailure::kOther) + 1);
 
+// The first quote in [p, end), or end. Eight bytes at a time, which for
+// label lines costs less than a library call: the has-zero test flags a
+// byte wrongly only above a true match in its word, so the lowest flag is
+// exact.
+const char* FindQuote(const char* p, const char* end) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+    for (; end - p >= 8; p += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, sizeof word);
+      word ^= kOnes * '"';
+      if (const std::uint64_t found = (word - kOnes) & ~word & kHighs; found != 0)
+        return p + (std::countr_zero(found) >> 3);
+    }
+  }
+  while (p < end && *p != '"') ++p;
+  return p;
+}
+
 // The common field, a quoted value then a comma or CR LF, all of it in
 // [p, end) and no NUL or end mark before `plainEnd`: where the next field
 // begins, with `close` at the closing quote. Nothing for anything else,
 // which the reading rule then takes byte by byte.
 const char* QuotedFieldEnd(const char* p, const char* end, const char* plainEnd, const char*& close) {
   if (p == end || *p != '"') return nullptr;
-  const void* quote = std::memchr(p + 1, '"', static_cast<std::size_t>(end - p - 1));
-  if (quote == nullptr) return nullptr;
-  close = static_cast<const char*>(quote);
-  if (close >= plainEnd) return nullptr;
+  close = FindQuote(p + 1, end);
+  if (close == end || close >= plainEnd) return nullptr;
   // What the rule does after the closing quote, for the two separators that
   // need no look further than the window: CR and its LF, or a comma.
   const char* const next = close + 1;

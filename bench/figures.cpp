@@ -437,6 +437,7 @@ class CountingPrinter : public PrinterDevice {
     ++writes;
     return inner_.Write(data, size, written);
   }
+  PrinterFailure EndRun(bool abandoned) override { return inner_.EndRun(abandoned); }
   void Close() override { inner_.Close(); }
   long writes = 0;
 

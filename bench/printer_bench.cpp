@@ -1,8 +1,8 @@
 // Printing 32767 copies of a five-line label, as PrintCopies sends them (one
-// batch of six lines a copy): the channel's own cost against a device that
-// keeps nothing, the channel into a file and into `|cat > FILE`, beside cat
-// copying the same bytes from file to file. Prints the figures and the count
-// of writes handed to the device.
+// batch of six lines a copy, all of them one print run): the channel's own
+// cost against a device that keeps nothing, the channel into a file and into
+// `|cat > FILE`, beside cat copying the same bytes from file to file. Prints
+// the figures and the count of writes handed to the device.
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -44,6 +44,7 @@ class CountingPrinter : public PrinterDevice {
     bytes += written;
     return PrinterFailure::kNone;
   }
+  PrinterFailure EndRun(bool abandoned) override { return inner_ ? inner_->EndRun(abandoned) : PrinterFailure::kNone; }
   void Close() override {
     if (inner_) inner_->Close();
   }
@@ -64,12 +65,14 @@ void Report(const char* what, long long bytes, double seconds, long long writes)
   std::printf("\n");
 }
 
-// Sends the copies through a channel over `device`; the seconds include
-// closing, so a command's own work is counted until it has ended.
+// Sends the copies through a channel over `device` in one run; the seconds
+// include its end, so a command's own work is counted until it has ended.
 double PrintCopies(PrinterDevice& device) {
   const auto start = std::chrono::steady_clock::now();
   PrinterChannel channel(device);
+  channel.BeginRun();
   for (int n = 1; n <= kCopies; ++n) channel.SendLines(kLabel);
+  channel.EndRun();
   channel.Close();
   return SecondsSince(start);
 }

@@ -153,10 +153,9 @@ class PrinterDevice {
   // it, and returns its failure (a command that ended with a non-zero status
   // or by a signal: kIoError). `abandoned`: an error cut the run short; the
   // job is ended all the same, and the run's own error is the one reported.
-  virtual PrinterFailure EndRun(bool abandoned) {
-    (void)abandoned;
-    return PrinterFailure::kNone;
-  }
+  // Every device says what it does here, and one that wraps another passes
+  // it on: a run that never ends would make a whole program one job.
+  virtual PrinterFailure EndRun(bool abandoned) = 0;
   // At the program's end: closes the device; a job still running is ended
   // (waited for, or stopped when the program was asked to end).
   virtual void Close() = 0;

@@ -60,6 +60,7 @@ class FuzzPrinter : public PrinterDevice {
     bytes.append(data, written);
     return PrinterFailure::kNone;
   }
+  PrinterFailure EndRun(bool) override { return PrinterFailure::kNone; }
   void Close() override { open = false; }
 
   std::string bytes;

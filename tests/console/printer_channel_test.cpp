@@ -281,6 +281,7 @@ class TrickleDevice : public PrinterDevice {
     bytes.append(data, written);
     return PrinterFailure::kNone;
   }
+  PrinterFailure EndRun(bool) override { return PrinterFailure::kNone; }
   void Close() override {}
   std::string bytes;
   int writes = 0;

@@ -47,7 +47,16 @@ class PdfDevice : public PrinterDevice {
   PrinterFailure Write(const char* data, std::size_t size, std::size_t& written) override {
     return printer_.Write(data, size, written);
   }
-  void Close() override { failure = printer_.EndRun(); }
+  // One document a run: finished at the run's end, given up when an error
+  // abandons the run.
+  PrinterFailure EndRun(bool abandoned) override {
+    if (!abandoned) return printer_.EndRun();
+    printer_.AbandonRun();
+    return PrinterFailure::kNone;
+  }
+  void Close() override {
+    if (printer_.RunOpen()) failure = printer_.EndRun();
+  }
   PrinterFailure failure = PrinterFailure::kNone;
 
  private:
@@ -57,9 +66,11 @@ class PdfDevice : public PrinterDevice {
 // Sends the list, one label at a time, as mailing-list printing does.
 bool SendList(PrinterDevice& device, int labels) {
   PrinterChannel channel(device);
+  channel.BeginRun();
   for (int n = 0; n < labels; ++n) {
     channel.SendLines(kLabels[static_cast<std::size_t>(n) % std::size(kLabels)], 1);
   }
+  channel.EndRun();
   channel.Close();
   return true;
 }

@@ -80,7 +80,9 @@ void PrinterChannel::SendLine(const Text& text) { SendLines(std::span<const Text
 void PrinterChannel::SendLines(std::span<const Text> lines, int emptyLinesAfter) {
   if (lines.empty() && emptyLinesAfter <= 0) return;
   OpenForSending();
-  if (!buffer_) buffer_ = std::make_unique<char[]>(kBufferSize);
+  // Left unset: only bytes written are ever read, and only the pages used
+  // count for the program's memory.
+  if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
   if (used_ == 0) pendingColumn_ = column_;
   MakeRoom();
   int column = column_;

@@ -72,8 +72,8 @@ class PrinterChannel {
   // the failure is raised.
   void TransmitFront(std::size_t size);
 
-  // A write's worth and more than one piece adds.
-  static constexpr std::size_t kBufferSize = 2 * kPrinterWriteSize;
+  // A write's worth and more than one piece adds (a printer line's bytes).
+  static constexpr std::size_t kBufferSize = kPrinterWriteSize + 1024;
 
   PrinterDevice& device_;
   bool open_ = false;

@@ -44,7 +44,7 @@ static_assert(std::size(kFailureNumbers) == static_cast<std::size_t>(FileFailure
 // label lines costs less than a library call: the has-zero test flags a
 // byte wrongly only above a true match in its word, so the lowest flag is
 // exact.
-const char* FindQuote(const char* p, const char* end) {
+[[gnu::always_inline]] inline const char* FindQuote(const char* p, const char* end) {
   if constexpr (std::endian::native == std::endian::little) {
     constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
     constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
@@ -64,7 +64,8 @@ const char* FindQuote(const char* p, const char* end) {
 // [p, end) and no NUL or end mark before `plainEnd`: where the next field
 // begins, with `close` at the closing quote. Nothing for anything else,
 // which the reading rule then takes byte by byte.
-const char* QuotedFieldEnd(const char* p, const char* end, const char* plainEnd, const char*& close) {
+[[gnu::always_inline]] inline const char* QuotedFieldEnd(const char* p, const char* end, const char* plainEnd,
+                                                     const char*& close) {
   if (p == end || *p != '"') return nullptr;
   close = FindQuote(p + 1, end);
   if (close == end || close >= plainEnd) return nullptr;

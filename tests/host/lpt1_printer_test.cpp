@@ -268,6 +268,52 @@ TEST_F(Lpt1PrinterTest, TheCommandGetsTheDefaultSignalDispositions) {
   }
 }
 
+// ---- A file that can grow no further, at a write's edge ---------------------
+
+class FileAtAWriteBoundary : public Lpt1PrinterTest, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(FileAtAWriteBoundary, StopsAtTheExactByteWithTheColumnOfTheBytesThatWent) {
+  const std::size_t limit = GetParam();
+  const fs::path file = dir / "limited.prn";
+  // Lines of 100 letters, broken after their 80th: 106 printer bytes each,
+  // so the limit falls inside lines, breaks and line ends alike, and a byte
+  // out of place shows.
+  std::string letters;
+  for (int i = 0; i < 100; ++i) letters += static_cast<char>('a' + i % 26);
+  const std::vector<Text> lines(1, letters);
+  std::string stream;
+  for (int n = 0; n < 2000; ++n) stream += letters.substr(0, 80) + "\r\n" + letters.substr(80) + "\r\n";
+  int number = 0;
+  int column = -1;
+  {
+    testing::FileSizeLimit sizeLimit;
+    sizeLimit.Lower(limit);
+    Lpt1Printer printer(file.string());
+    PrinterChannel channel(printer);
+    number = ErrorOf([&] {
+      channel.BeginRun();
+      for (int n = 0; n < 2000; ++n) channel.SendLines(lines);
+      channel.EndRun();
+    });
+    channel.AbandonRun();
+    column = channel.PrinterColumn();
+    channel.Close();
+  }
+  EXPECT_EQ(number, kOutOfPaper);
+  const std::string sent = ReadBytes(file);
+  EXPECT_EQ(sent.size(), limit);
+  EXPECT_TRUE(sent == stream.substr(0, limit));
+  // Printable bytes since the last CR: the LF after it counts for nothing.
+  int expected = 0;
+  for (char c : sent) expected = c == '\r' ? 0 : c == '\n' ? expected : expected + 1;
+  EXPECT_EQ(column, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lpt1Printer, FileAtAWriteBoundary,
+                         ::testing::Values(std::size_t{65535}, std::size_t{65536}, std::size_t{65537},
+                                           std::size_t{131072}),
+                         [](const auto& test) { return "Limit" + std::to_string(test.param); });
+
 // ---- |command: one job per print run ---------------------------------------
 
 // The bytes of `copies` copies of a label, as a run sends them.

@@ -14,10 +14,9 @@
 
 namespace {
 
-using FileCommand = int (*)(const std::vector<std::string>&, korvan::FileSystem&, const korvan::CommandStreams&);
-
 // Runs a command on the files of the current directory; it reads its own
 // options (--help among them).
+template <typename FileCommand>
 int OnFiles(FileCommand command, const korvan::CommandCall& call) {
   korvan::PosixFileSystem files;
   const std::vector<std::string> arguments(call.operands.begin(), call.operands.end());

@@ -1,9 +1,12 @@
 #pragma once
 // Rows of cells from CSV text as spreadsheets write it: quoted or not,
 // doubled quotes, separators and line breaks inside quotes, CR LF, LF or CR
-// line ends. The parsing is libcsv's; this is its one caller.
+// line ends, a part of the text at a time. The parsing is libcsv's; this is
+// its one caller.
 
 #include <cstddef>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,7 +48,37 @@ struct CsvTable {
   std::size_t unclosedColumn = 0;
 };
 
-// Throws std::bad_alloc when the parser runs out of memory.
+// Where a quoted cell opened that the text never closed: everything after
+// that opening quote ran into the one cell. Both 0 when every quote closed.
+struct CsvEnd {
+  std::size_t unclosedRow = 0;
+  std::size_t unclosedColumn = 0;
+};
+
+// Rows handed on as soon as they end, so that a file of any length needs
+// the memory of one row. Blank lines are held back until a row follows
+// them: those after the last row are line ends, not rows. Each call throws
+// std::bad_alloc when the parser runs out of memory.
+class CsvReader {
+ public:
+  // `onRow` is given each row; the row is reused after it returns.
+  CsvReader(const CsvFormat& format, std::function<void(const CsvRow&)> onRow);
+  ~CsvReader();
+  CsvReader(const CsvReader&) = delete;
+  CsvReader& operator=(const CsvReader&) = delete;
+
+  // The next part of the text; a part may end anywhere, inside a cell too.
+  void Feed(std::string_view text);
+  // The end of the text: the last row, and whether a quote was left open.
+  CsvEnd Finish();
+
+  struct State;  // libcsv's parser and the row being read
+
+ private:
+  std::unique_ptr<State> state_;
+};
+
+// The whole text at once, for tests and small texts.
 CsvTable ReadCsv(std::string_view text, const CsvFormat& format);
 
 }  // namespace korvan

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "console/run_time_error.h"
+#include "convert/command_signals.h"
 #include "convert/cp437_conversion.h"
 #include "labels/file_channel.h"
 #include "labels/file_name.h"
@@ -92,6 +93,7 @@ std::string Plural(std::uint64_t count, std::string_view one, std::string_view m
 }  // namespace
 
 int ExportCommand(const std::vector<std::string>& arguments, FileSystem& files, const CommandStreams& streams) {
+  SetCommandSignals();
   std::ostream& err = streams.err;
   const ParsedArguments parsed = ParseArguments(arguments, {"--separator"}, {"--header", "--bom"});
   if (parsed.help && parsed.error.empty()) {
@@ -157,10 +159,12 @@ int ExportCommand(const std::vector<std::string>& arguments, FileSystem& files, 
       }
       AppendRow(out, label, separator);
       ++labels;
-      // Written a few labels at a time, so a long list needs little memory.
+      // Written a few labels at a time, so a long list needs little memory;
+      // an output that takes no more (a full disk) ends the reading.
       if (out.size() >= 64 * 1024) {
         streams.out << out;
         out.clear();
+        if (!streams.out) break;
       }
     }
     list.CloseChannel();

@@ -11,10 +11,12 @@
 #include <iterator>
 
 #include "console/run_time_error.h"
+#include "convert/command_signals.h"
 #include "convert/cp437_conversion.h"
 #include "convert/csv_table.h"
+#include "convert/new_list_file.h"
 #include "convert/text_input.h"
-#include "labels/file_channel.h"
+#include "host/posix_file_system.h"
 #include "labels/file_name.h"
 #include "labels/label_record.h"
 
@@ -43,8 +45,13 @@ const std::string_view kImportUsage =
     "double quote an apostrophe, a line break or tab in a cell a space; a line is\n"
     "cut at 255 characters. An empty row makes no label.\n"
     "\n"
+    "The list is written whole beside NAME.LPI and takes its place only at the\n"
+    "end, so that a failure (a full disk, a file that cannot be read) leaves the\n"
+    "list there as it was. A list that another run of Korvan is writing is not\n"
+    "replaced.\n"
+    "\n"
     "Exit status: 0; 1 when something was changed or left out (the list is\n"
-    "written); 2 when nothing was written.\n";
+    "written); 2 when nothing was changed.\n";
 
 namespace {
 
@@ -142,31 +149,50 @@ ImportOptions ParseImportArguments(const ParsedArguments& parsed) {
   return options;
 }
 
-std::string ReadWholeFile(const ImportOptions& options, std::istream& standardInput) {
-  if (options.file == "-") {
-    std::string bytes{std::istreambuf_iterator<char>(standardInput), std::istreambuf_iterator<char>()};
-    if (standardInput.bad()) throw Refusal("cannot read standard input");
-    return bytes;
+// The CSV file's bytes a part at a time: the named file, or standard input
+// for "-". Opened before the new list is begun, so that a file that cannot
+// be read is told before anything else is done.
+class CsvInput {
+ public:
+  CsvInput(const ImportOptions& options, std::istream& standardInput)
+      : name_(options.file), standardInput_(standardInput) {
+    if (name_ == "-") return;
+    do {
+      fd_ = open(name_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    } while (fd_ < 0 && errno == EINTR);
+    if (fd_ < 0) throw Refusal("cannot read " + name_ + ": " + std::strerror(errno));
   }
-  const int fd = open(options.file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) throw Refusal("cannot read " + options.file + ": " + std::strerror(errno));
-  std::string bytes;
-  char buffer[64 * 1024];
-  for (;;) {
-    const ssize_t got = read(fd, buffer, sizeof buffer);
-    if (got > 0) {
-      bytes.append(buffer, static_cast<std::size_t>(got));
-    } else if (got == 0) {
-      break;
-    } else if (errno != EINTR) {
-      const int error = errno;
-      close(fd);
-      throw Refusal("cannot read " + options.file + ": " + std::strerror(error));
+  ~CsvInput() {
+    if (fd_ >= 0) close(fd_);
+  }
+  CsvInput(const CsvInput&) = delete;
+  CsvInput& operator=(const CsvInput&) = delete;
+
+  // The next part of the file in `bytes`; false at its end.
+  bool Next(std::string& bytes) {
+    bytes.resize(kPart);
+    if (fd_ < 0) {
+      standardInput_.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      bytes.resize(static_cast<std::size_t>(standardInput_.gcount()));
+      if (standardInput_.bad()) throw Refusal("cannot read standard input");
+      return !bytes.empty();
+    }
+    for (;;) {
+      const ssize_t got = read(fd_, bytes.data(), bytes.size());
+      if (got >= 0) {
+        bytes.resize(static_cast<std::size_t>(got));
+        return got > 0;
+      }
+      if (errno != EINTR) throw Refusal("cannot read " + name_ + ": " + std::strerror(errno));
     }
   }
-  close(fd);
-  return bytes;
-}
+
+ private:
+  static constexpr std::size_t kPart = 64 * 1024;
+  std::string name_;
+  std::istream& standardInput_;
+  int fd_ = -1;
+};
 
 std::string ColumnsText(const std::vector<std::size_t>& columns) {
   std::string text = columns.size() == 1 ? "column " : "columns ";
@@ -184,16 +210,34 @@ std::string Joined(const std::vector<std::string>& parts, std::string_view betwe
   return text;
 }
 
+// Rows into labels as they are read, each label written to the new list at
+// once: only the row being read and the reports are held.
 struct Import {
   const ImportOptions& options;
+  NewListFile& list;
   Cp437Conversion conversion;
-  std::vector<LabelRecord> labels;
-  std::vector<std::string> reports;  // each a whole line, without the program's name
+  std::string reports;  // whole lines, each with the program's name
+  std::size_t rows = 0;
+  std::size_t labels = 0;
+  // For the hint that another separator was meant.
+  bool oneColumnOnly = true;
+  bool otherSeparatorSeen = false;
+
+  void Report(const std::string& text) {
+    reports += "korvan: import: ";
+    reports += text;
+    reports += '\n';
+  }
 
   void TakeRow(const CsvRow& row) {
+    if (options.header && row.number == 1) return;
+    ++rows;
+    oneColumnOnly = oneColumnOnly && row.cells.size() <= 1;
+    for (const CsvCell& cell : row.cells)
+      otherSeparatorSeen = otherSeparatorSeen || cell.text.find_first_of(";\t") != std::string::npos;
     const std::string where = "row " + std::to_string(row.number);
     if (row.Empty()) {
-      reports.push_back(where + ": empty, no label made");
+      Report(where + ": empty, no label made");
       return;
     }
     LabelRecord label;
@@ -204,14 +248,14 @@ struct Import {
         if (column > row.cells.size() || row.cells[column - 1].text.empty()) continue;
         ConvertedText converted = conversion.Convert(row.cells[column - 1].text);
         if (!converted.changes.empty())
-          reports.push_back(where + ", column " + std::to_string(column) + ": " + Joined(converted.changes, "; "));
+          Report(where + ", column " + std::to_string(column) + ": " + Joined(converted.changes, "; "));
         if (converted.text.empty()) continue;
         if (!text.empty()) text += ' ';
         text += converted.text;
       }
       if (text.size() > kLongestLine) {
-        reports.push_back(where + ", " + ColumnsText(columns) + ": cut to " + std::to_string(kLongestLine) +
-                          " characters; left out: " + Quoted(Cp437ToUtf8(text.substr(kLongestLine))));
+        Report(where + ", " + ColumnsText(columns) + ": cut to " + std::to_string(kLongestLine) +
+               " characters; left out: " + Quoted(Cp437ToUtf8(text.substr(kLongestLine))));
         text.resize(kLongestLine);
       }
     }
@@ -220,31 +264,37 @@ struct Import {
       for (std::size_t column = 6; column <= row.cells.size(); ++column)
         if (!row.cells[column - 1].text.empty()) unused.push_back(std::to_string(column));
       if (!unused.empty())
-        reports.push_back(where + ": " + (unused.size() == 1 ? "column " : "columns ") + Joined(unused, ", ") +
-                          (unused.size() == 1 ? " is" : " are") +
-                          " left out (only columns 1 to 5 make the label; choose them with --lines)");
+        Report(where + ": " + (unused.size() == 1 ? "column " : "columns ") + Joined(unused, ", ") +
+               (unused.size() == 1 ? " is" : " are") + " left out (only columns 1 to 5 make the label; choose them with --lines)");
     }
-    labels.push_back(std::move(label));
+    for (const LabelLine& line : label) list.WriteLine(line);
+    ++labels;
   }
 
   // A file of one column whose cells hold semicolons or tabs was most likely
   // written with another separator.
-  void CheckSeparator(const std::vector<const CsvRow*>& rows) {
-    if (options.separator != ',' || rows.empty()) return;
-    bool otherSeparator = false;
-    for (const CsvRow* row : rows) {
-      if (row->cells.size() > 1) return;
-      for (const CsvCell& cell : row->cells)
-        otherSeparator = otherSeparator || cell.text.find_first_of(";\t") != std::string::npos;
-    }
-    if (otherSeparator)
-      reports.push_back("every row is one column, and some hold ; or a tab: if those separate the cells, give --separator ';' or --separator tab");
+  void CheckSeparator() {
+    if (options.separator == ',' && rows > 0 && oneColumnOnly && otherSeparatorSeen)
+      Report("every row is one column, and some hold ; or a tab: if those separate the cells, give --separator ';' or --separator tab");
   }
 };
 
+// Why the new list did not take its place, in words.
+std::string NotWrittenText(const ListNotWritten& failure, const std::string& listName) {
+  switch (failure.why) {
+    case ListNotWritten::Why::kExists: return listName + " exists; give --replace to replace it";
+    case ListNotWritten::Why::kAppeared:
+      return listName + " was made by another program while the CSV file was read; give --replace to replace it";
+    case ListNotWritten::Why::kInUse: return listName + " is being written by another run of Korvan";
+    case ListNotWritten::Why::kFailure: break;
+  }
+  return listName + ": " + std::string(ErrorMessage(failure.errorNumber));
+}
+
 }  // namespace
 
-int ImportCommand(const std::vector<std::string>& arguments, FileSystem& files, const CommandStreams& streams) {
+int ImportCommand(const std::vector<std::string>& arguments, PosixFileSystem& files, const CommandStreams& streams) {
+  SetCommandSignals();
   std::ostream& err = streams.err;
   const ParsedArguments parsed = ParseArguments(arguments, {"--separator", "--lines", "--encoding"}, {"--header", "--replace", "--trim"});
   if (parsed.help && parsed.error.empty()) {
@@ -252,12 +302,12 @@ int ImportCommand(const std::vector<std::string>& arguments, FileSystem& files, 
     return 0;
   }
   ImportOptions options;
-  std::string listName;
+  DosPath path;
   try {
     options = ParseImportArguments(parsed);
     options.name = WithoutListExtension(options.name);
     try {
-      listName = FormFileName(options.name, ".lpi", files.CurrentDirectory()).back();
+      path = FormFileName(options.name, ".lpi", files.CurrentDirectory());
     } catch (const RunTimeError& error) {
       throw Refusal("list name " + Quoted(options.name) + ": " + std::string(ErrorMessage(error.number)));
     }
@@ -265,66 +315,52 @@ int ImportCommand(const std::vector<std::string>& arguments, FileSystem& files, 
     err << "korvan: import: " << refusal.why() << "\nTry 'korvan import --help'.\n";
     return 2;
   }
+  const std::string& listName = path.back();
 
+  // Every failure from here on leaves the list, or its absence, as it was.
+  constexpr std::string_view kNothingChanged = "; nothing was changed\n";
   try {
-    if (!options.replace) {
-      FileChannel existing(files);
-      bool exists = false;
-      try {
-        existing.OpenForReading(options.name, ".lpi");
-        exists = true;
-      } catch (const RunTimeError&) {
-        // Not there, or not to be read: the opening for writing tells which.
-      }
-      existing.CloseQuietly();
-      if (exists) throw Refusal(listName + " exists; give --replace to replace it");
-    }
+    NewListFile list(files, path, options.replace);
+    CsvInput input(options, streams.in);
+    list.Create();
     const std::string source = options.file == "-" ? "standard input" : options.file;
-    const DecodedText decoded = DecodeText(ReadWholeFile(options, streams.in), options.encoding);
-    if (!decoded.problem.empty()) {
-      std::string why = source + ": " + decoded.problem;
-      if (options.encoding.empty()) why += " (name the file's character set with --encoding, such as --encoding WINDOWS-1252)";
-      throw Refusal(why);
-    }
-    const CsvTable table = ReadCsv(decoded.utf8, CsvFormat{options.separator, options.trim});
-    if (table.unclosedRow != 0)
-      throw Refusal(source + ": row " + std::to_string(table.unclosedRow) + ", column " + std::to_string(table.unclosedColumn) +
-                    ": a quote opens a cell and is never closed, so the rest of the file would be that one cell");
-
-    Import import{options, {}, {}, {}};
-    std::vector<const CsvRow*> rows;
-    for (const CsvRow& row : table.rows)
-      if (!(options.header && row.number == 1)) rows.push_back(&row);
-    for (const CsvRow* row : rows) import.TakeRow(*row);
-    import.CheckSeparator(rows);
-
-    FileChannel list(files);
-    std::size_t written = 0;
-    try {
-      list.OpenForWriting(options.name, ".lpi");
-      for (const LabelRecord& label : import.labels) {
-        for (const LabelLine& line : label) list.WriteQuotedLine(line);
-        ++written;
+    Import import{options, list, {}, {}};
+    TextDecoder decoder(options.encoding);
+    CsvReader csv(CsvFormat{options.separator, options.trim}, [&import](const CsvRow& row) { import.TakeRow(row); });
+    std::string bytes, text;
+    for (bool more = true; more;) {
+      more = input.Next(bytes);
+      text.clear();
+      if (!(more ? decoder.Decode(bytes, text) : decoder.Finish(text))) {
+        std::string why = source + ": " + decoder.problem();
+        if (options.encoding.empty()) why += " (name the file's character set with --encoding, such as --encoding WINDOWS-1252)";
+        throw Refusal(why);
       }
-      list.CloseChannel();
-    } catch (const RunTimeError& error) {
-      list.CloseQuietly();
-      std::string why = listName + ": " + std::string(ErrorMessage(error.number));
-      if (written > 0) why += " after " + std::to_string(written) + " of " + std::to_string(import.labels.size()) + " labels";
-      throw Refusal(why);
+      csv.Feed(text);
     }
+    const CsvEnd end = csv.Finish();
+    if (end.unclosedRow != 0)
+      throw Refusal(source + ": row " + std::to_string(end.unclosedRow) + ", column " + std::to_string(end.unclosedColumn) +
+                    ": a quote opens a cell and is never closed, so the rest of the file would be that one cell");
+    import.CheckSeparator();
+    list.Commit();
 
-    for (const std::string& report : import.reports) err << "korvan: import: " << report << '\n';
+    // Told once the list is in place: a reader of these lines that has gone
+    // cannot cut the import short.
+    err << import.reports;
     if (import.reports.empty()) return 0;
-    err << "korvan: import: " << listName << " written: " << import.labels.size()
-        << (import.labels.size() == 1 ? " label" : " labels") << " from " << rows.size() << (rows.size() == 1 ? " row" : " rows")
-        << ", with the changes above\n";
+    err << "korvan: import: " << listName << " written: " << import.labels << (import.labels == 1 ? " label" : " labels")
+        << " from " << import.rows << (import.rows == 1 ? " row" : " rows") << ", with the changes above\n";
     return 1;
+  } catch (const ListNotWritten& failure) {
+    err << "korvan: import: " << NotWrittenText(failure, listName)
+        << (failure.why == ListNotWritten::Why::kExists ? "\n" : kNothingChanged);
+    return 2;
   } catch (const Refusal& refusal) {
-    err << "korvan: import: " << refusal.why() << '\n';
+    err << "korvan: import: " << refusal.why() << kNothingChanged;
     return 2;
   } catch (const std::bad_alloc&) {
-    err << "korvan: import: out of memory\n";
+    err << "korvan: import: out of memory" << kNothingChanged;
     return 2;
   }
 }

@@ -6,20 +6,24 @@
 #include <string_view>
 #include <vector>
 
-#include "console/host_interfaces.h"
 #include "convert/command_line.h"
 
 namespace korvan {
+
+class PosixFileSystem;
 
 // What "korvan import --help" shows, ending with a line end.
 extern const std::string_view kImportUsage;
 
 // `arguments` are those after the word "import". Reads FILE.csv (standard
-// input for "-"), writes NAME.LPI through `files`, and tells on
+// input for "-") and writes NAME.LPI where `files` finds it: whole, in a
+// temporary file beside it that takes its place only at the end. Tells on
 // `streams.err` every row it changed or left out, by row and column.
-// Touches no terminal. Gives the exit status: 0; 1 when something was
-// changed or left out (the list is written); 2 when the command line is
-// refused or the file cannot be read or the list cannot be written.
-int ImportCommand(const std::vector<std::string>& arguments, FileSystem& files, const CommandStreams& streams);
+// Touches no terminal; sets the signals it needs (SetCommandSignals).
+// Gives the exit status: 0; 1 when something was changed or left out (the
+// list is written); 2 when the command line is refused, the file cannot be
+// read or the list cannot be written, the list there (or none) then left
+// exactly as it was.
+int ImportCommand(const std::vector<std::string>& arguments, PosixFileSystem& files, const CommandStreams& streams);
 
 }  // namespace korvan

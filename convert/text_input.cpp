@@ -12,16 +12,13 @@ namespace korvan {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
 
-bool IsUtf8Name(std::string name) {
+bool IsUtf8Name(const std::string& name) {
   std::string letters;
   for (char c : name)
     if (c != '-' && c != '_') letters += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
   return letters.empty() || letters == "UTF8";
-}
-
-std::size_t LineOf(std::string_view text, std::size_t end) {
-  return static_cast<std::size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end), '\n')) + 1;
 }
 
 std::string ByteNumber(unsigned char byte) {
@@ -30,8 +27,72 @@ std::string ByteNumber(unsigned char byte) {
   return hex;
 }
 
-// Where the text first breaks UTF-8, or npos.
-std::size_t FirstBrokenByte(std::string_view text) {
+}  // namespace
+
+bool KnownEncoding(const std::string& encoding) {
+  if (IsUtf8Name(encoding)) return true;
+  const iconv_t converter = iconv_open("UTF-8", encoding.c_str());
+  if (converter == kNoConverter) return false;
+  iconv_close(converter);
+  return true;
+}
+
+TextDecoder::TextDecoder(const std::string& encoding) : encoding_(encoding) {
+  if (IsUtf8Name(encoding)) return;
+  const iconv_t converter = iconv_open("UTF-8", encoding.c_str());
+  if (converter == kNoConverter) {
+    problem_ = "unknown character set " + encoding;
+    return;
+  }
+  iconv_ = converter;
+}
+
+TextDecoder::~TextDecoder() {
+  if (iconv_ != nullptr) iconv_close(static_cast<iconv_t>(iconv_));
+}
+
+bool TextDecoder::Decode(std::string_view bytes, std::string& utf8) {
+  if (!problem_.empty()) return false;
+  return iconv_ == nullptr ? DecodeUtf8(bytes, false, utf8) : Convert(bytes, false, utf8);
+}
+
+bool TextDecoder::Finish(std::string& utf8) {
+  if (!problem_.empty()) return false;
+  if (!(iconv_ == nullptr ? DecodeUtf8({}, true, utf8) : Convert({}, true, utf8))) return false;
+  // A text shorter than a byte-order mark.
+  if (!started_) utf8 += start_;
+  started_ = true;
+  start_.clear();
+  return true;
+}
+
+void TextDecoder::Emit(std::string_view text, std::string& utf8) {
+  lines_ += static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+  if (started_) {
+    utf8 += text;
+    return;
+  }
+  start_ += text;
+  if (start_.size() < kByteOrderMark.size()) return;
+  started_ = true;
+  utf8.append(start_, start_.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0);
+  start_.clear();
+}
+
+bool TextDecoder::Fail(std::string what) {
+  problem_ = "line " + std::to_string(lines_) + ": " + what;
+  return false;
+}
+
+bool TextDecoder::DecodeUtf8(std::string_view bytes, bool last, std::string& utf8) {
+  std::string joined;
+  std::string_view text = bytes;
+  if (!held_.empty()) {
+    joined = held_;
+    joined += bytes;
+    held_.clear();
+    text = joined;
+  }
   for (std::size_t i = 0; i < text.size();) {
     const auto lead = static_cast<unsigned char>(text[i]);
     if (lead < 0x80) {
@@ -39,81 +100,65 @@ std::size_t FirstBrokenByte(std::string_view text) {
       continue;
     }
     const std::size_t length = Utf8Length(lead);
-    if (length == 0 || i + length > text.size()) return i;
-    for (std::size_t k = 1; k < length; ++k)
-      if (!Utf8Continues(lead, k, static_cast<unsigned char>(text[i + k]))) return i;
+    const std::size_t present = std::min(length, text.size() - i);
+    bool whole = length != 0;
+    for (std::size_t k = 1; whole && k < present; ++k)
+      whole = Utf8Continues(lead, k, static_cast<unsigned char>(text[i + k]));
+    if (whole && present < length && !last) {
+      // Cut by the end of this part: the next one has the rest.
+      held_.assign(text.substr(i));
+      Emit(text.substr(0, i), utf8);
+      return true;
+    }
+    if (!whole || present < length) {
+      Emit(text.substr(0, i), utf8);
+      return Fail("byte " + ByteNumber(lead) + " is not UTF-8");
+    }
     i += length;
   }
-  return std::string_view::npos;
+  Emit(text, utf8);
+  return true;
 }
 
-class Converter {
- public:
-  explicit Converter(const std::string& from) : cd_(iconv_open("UTF-8", from.c_str())) {}
-  ~Converter() {
-    if (ok()) iconv_close(cd_);
-  }
-  Converter(const Converter&) = delete;
-  Converter& operator=(const Converter&) = delete;
-  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-  iconv_t get() const { return cd_; }
-
- private:
-  iconv_t cd_;
-};
-
-}  // namespace
-
-bool KnownEncoding(const std::string& encoding) {
-  if (IsUtf8Name(encoding)) return true;
-  return Converter(encoding).ok();
-}
-
-DecodedText DecodeText(const std::string& bytes, const std::string& encoding) {
-  DecodedText decoded;
-  if (IsUtf8Name(encoding)) {
-    decoded.utf8 = bytes;
-    const std::size_t broken = FirstBrokenByte(decoded.utf8);
-    if (broken != std::string_view::npos)
-      decoded.problem = "line " + std::to_string(LineOf(decoded.utf8, broken)) + ": byte " +
-                        ByteNumber(static_cast<unsigned char>(decoded.utf8[broken])) + " is not UTF-8";
-  } else {
-    Converter converter(encoding);
-    if (!converter.ok()) {
-      decoded.problem = "unknown character set " + encoding;
-      return decoded;
+bool TextDecoder::Convert(std::string_view bytes, bool last, std::string& utf8) {
+  std::string joined = held_;
+  joined += bytes;
+  held_.clear();
+  const auto converter = static_cast<iconv_t>(iconv_);
+  // iconv takes its input through a pointer to non-const; it only reads it.
+  char* in = joined.data();
+  std::size_t inLeft = joined.size();
+  std::string out;
+  std::size_t used = 0;
+  for (;;) {
+    // Room for the usual case at once; more when a character set needs it.
+    out.resize(used + inLeft * 3 + 16);
+    char* next = out.data() + used;
+    std::size_t outLeft = out.size() - used;
+    const std::size_t result = iconv(converter, &in, &inLeft, &next, &outLeft);
+    const int error = errno;
+    used = out.size() - outLeft;
+    if (result != static_cast<std::size_t>(-1)) break;
+    if (error == E2BIG) continue;
+    if (error == EINVAL && !last) {
+      // A character cut by the end of this part.
+      held_.assign(in, inLeft);
+      break;
     }
-    char* in = const_cast<char*>(bytes.data());
-    std::size_t inLeft = bytes.size();
-    std::size_t used = 0;
-    for (;;) {
-      // Room for the usual case at once; more when a character set needs it.
-      decoded.utf8.resize(used + inLeft * 3 + 16);
-      char* out = decoded.utf8.data() + used;
-      std::size_t outLeft = decoded.utf8.size() - used;
-      const std::size_t result = iconv(converter.get(), &in, &inLeft, &out, &outLeft);
-      const int error = errno;
-      used = decoded.utf8.size() - outLeft;
-      if (result != static_cast<std::size_t>(-1)) {
-        // Flush what a stateful character set may still hold.
-        decoded.utf8.resize(used + 16);
-        out = decoded.utf8.data() + used;
-        outLeft = 16;
-        iconv(converter.get(), nullptr, nullptr, &out, &outLeft);
-        used = decoded.utf8.size() - outLeft;
-        break;
-      }
-      if (error == E2BIG) continue;
-      decoded.utf8.resize(used);
-      const std::string what = error == EINVAL ? "the file ends inside a character"
-                                               : "byte " + ByteNumber(static_cast<unsigned char>(*in)) + " is not " + encoding;
-      decoded.problem = "line " + std::to_string(LineOf(decoded.utf8, used)) + ": " + what;
-      return decoded;
-    }
-    decoded.utf8.resize(used);
+    Emit(std::string_view(out).substr(0, used), utf8);
+    return Fail(error == EINVAL ? "the file ends inside a character"
+                                : "byte " + ByteNumber(static_cast<unsigned char>(*in)) + " is not " + encoding_);
   }
-  if (decoded.problem.empty() && decoded.utf8.starts_with(kByteOrderMark)) decoded.utf8.erase(0, kByteOrderMark.size());
-  return decoded;
+  if (last) {
+    // What a stateful character set may still hold.
+    out.resize(used + 64);
+    char* next = out.data() + used;
+    std::size_t outLeft = 64;
+    iconv(converter, nullptr, nullptr, &next, &outLeft);
+    used = out.size() - outLeft;
+  }
+  Emit(std::string_view(out).substr(0, used), utf8);
+  return true;
 }
 
 }  // namespace korvan

@@ -193,19 +193,31 @@ FileFailure PosixFileSystem::OpenForWriting(const DosPath& path, FileHandle& han
   // anew; a new one is created under the name given. Not emptied by the
   // opening itself: only once it is known to be a regular file that no
   // other run of the program is writing.
-  const int fd = OpenWithoutBlocking(host, O_WRONLY | O_CREAT);
-  if (fd < 0) return OpenFailure(errno, host);
-  if (const FileFailure failure = RegularFileOnly(fd); failure != FileFailure::kNone) return failure;
-  // Held until the file is closed. Another run that holds it is still
-  // writing its own lines there: that run's file is left as it is. A file
-  // system that keeps no locks at all is written without one.
-  int locked;
-  do {
-    locked = flock(fd, LOCK_EX | LOCK_NB);
-  } while (locked != 0 && errno == EINTR);
-  if (locked != 0 && errno == EWOULDBLOCK) {
+  int fd = -1;
+  for (int attempt = 0;; ++attempt) {
+    fd = OpenWithoutBlocking(host, O_WRONLY | O_CREAT);
+    if (fd < 0) return OpenFailure(errno, host);
+    if (const FileFailure failure = RegularFileOnly(fd); failure != FileFailure::kNone) return failure;
+    // Held until the file is closed. Another run that holds it is still
+    // writing its own lines there: that run's file is left as it is. A file
+    // system that keeps no locks at all is written without one.
+    int locked;
+    do {
+      locked = flock(fd, LOCK_EX | LOCK_NB);
+    } while (locked != 0 && errno == EINTR);
+    if (locked != 0 && errno == EWOULDBLOCK) {
+      close(fd);
+      return FileFailure::kLocked;
+    }
+    // An import replaces a list by renaming a new file onto its name while
+    // it holds the old file's lock: a file opened just before that rename
+    // and locked just after it has no name any more, and lines written
+    // there would be lost. The name must still give the file locked.
+    struct stat opened {}, named {};
+    const bool nameGivesIt = fstat(fd, &opened) != 0 || (stat(host.c_str(), &named) == 0 &&
+                                                         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino);
+    if (nameGivesIt || attempt == 3) break;
     close(fd);
-    return FileFailure::kLocked;
   }
   int emptied;
   do {

@@ -217,21 +217,21 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"NameTooLong", {"@", "abcdefghi"}, "a\n", "korvan: import: list name \"abcdefghi\": Bad file name" + kTry},
         RefusalCase{"NameWithAForbiddenCharacter", {"@", "a;b"}, "a\n", "korvan: import: list name \"a;b\": Bad file name" + kTry},
         RefusalCase{"DeviceName", {"@", "lpt1:"}, "a\n", "korvan: import: list name \"lpt1:\": Device unavailable" + kTry},
-        RefusalCase{"MissingFile", {"@.missing", "a"}, "a\n", "korvan: import: cannot read @.missing: No such file or directory\n"},
+        RefusalCase{"MissingFile", {"@.missing", "a"}, "a\n", "korvan: import: cannot read @.missing: No such file or directory; nothing was changed\n"},
         RefusalCase{"NotUtf8", {"@", "a"}, "Ann,Oakdale\nZo\xEB,Caf\xE9\n",
                     "korvan: import: @: line 2: byte EB is not UTF-8 (name the file's character set with --encoding, such as "
-                    "--encoding WINDOWS-1252)\n"},
+                    "--encoding WINDOWS-1252); nothing was changed\n"},
         RefusalCase{"NotItsEncoding", {"@", "a", "--encoding", "UTF-16LE"}, "abc",
-                    "korvan: import: @: line 1: the file ends inside a character\n"},
+                    "korvan: import: @: line 1: the file ends inside a character; nothing was changed\n"},
         RefusalCase{"QuoteNeverClosed", {"@", "a"}, "Ann,\"4 Elm Road\nBob,PO Box 7\n",
                     "korvan: import: @: row 1, column 2: a quote opens a cell and is never closed, so the rest of the file "
-                    "would be that one cell\n"}),
+                    "would be that one cell; nothing was changed\n"}),
     [](const ::testing::TestParamInfo<RefusalCase>& param) { return std::string(param.param.name); });
 
 TEST_F(ConvertTest, ADirectoryInTheFilesPlaceIsRefused) {
   const CommandRun run = Import({directory.path().string(), "a"});
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.err, "korvan: import: cannot read " + directory.path().string() + ": Is a directory\n");
+  EXPECT_EQ(run.err, "korvan: import: cannot read " + directory.path().string() + ": Is a directory; nothing was changed\n");
   EXPECT_FALSE(Exists("A.LPI"));
 }
 

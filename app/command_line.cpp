@@ -133,11 +133,12 @@ int RunCommandLine(const CommandLine& line, std::span<const std::string> argumen
   }
   const int status = chosen->run(CommandCall{operands, out, err});
   // A usage that never reached its reader (a closed or full standard
-  // output) is a failure, not a success.
+  // output) is a failure, not a success. A command that failed has told
+  // why itself.
   out.flush();
-  if (!out) {
+  if (!out && status == kExitDone) {
     err << "korvan: cannot write on standard output\n";
-    return status == kExitDone ? kExitFailed : status;
+    return kExitFailed;
   }
   return status;
 }

@@ -219,7 +219,8 @@ void NewListFile::Commit() {
       if (rename(temporary_.c_str(), place.c_str()) != 0) Fail(errno, FileOperation::kOpenForWriting);
     } else {
       const int error = RenameWithoutReplacing(temporary_, place);
-      if (error == EEXIST) continue;  // made meanwhile: looked at again
+      if (error == EEXIST && !replace_) throw ListNotWritten{ListNotWritten::Why::kAppeared};
+      if (error == EEXIST) continue;  // made meanwhile: to be locked first
       if (error != 0) Fail(error, FileOperation::kOpenForWriting);
     }
     temporary_.clear();

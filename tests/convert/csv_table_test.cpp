@@ -36,6 +36,17 @@ TEST_P(CsvTableTest, GivesTheRowsASpreadsheetShows) {
   EXPECT_EQ(table.unclosedRow, 0u);
 }
 
+// As the import reads a file, a part at a time: every part may end anywhere,
+// inside a quoted cell, between the CR and LF of a line end.
+TEST_P(CsvTableTest, GivesTheSameRowsFedAByteAtATime) {
+  const TableCase& c = GetParam();
+  CsvTable table;
+  CsvReader reader(c.format, [&table](const CsvRow& row) { table.rows.push_back(row); });
+  for (char byte : c.csv) reader.Feed(std::string_view(&byte, 1));
+  EXPECT_EQ(reader.Finish().unclosedRow, 0u);
+  EXPECT_EQ(Shown(table), c.rows);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, CsvTableTest,
     ::testing::Values(

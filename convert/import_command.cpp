@@ -8,7 +8,6 @@
 #include <charconv>
 #include <cstring>
 #include <iostream>
-#include <iterator>
 
 #include "console/run_time_error.h"
 #include "convert/command_signals.h"

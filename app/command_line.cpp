@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::string_view kSeeHelp = "; 'korvan --help' shows the usage";
 
-// What Korvan is, the printer setting, redirection and the exit statuses;
+// What Korvan is and the printer settings, up to the list of label stocks;
 // the list of commands goes in front of it.
 constexpr std::string_view kAbout =
     "Korvan makes and prints address labels on 15/16 by 3-1/2 inch label stock,\n"
@@ -27,6 +27,18 @@ constexpr std::string_view kAbout =
     "  a file          appended to that file, created if missing ($HOME/labels.prn)\n"
     "  |command        to the command's standard input, run by /bin/sh\n"
     "                  ('|lp -d labels -o raw')\n"
+    "  pdf:FILE        each print one PDF of label pages: for 'pdf:labels.pdf'\n"
+    "                  labels.pdf, then labels-2.pdf ...; no file is replaced\n"
+    "  pdf|command     each print one PDF of label pages, to the command as one\n"
+    "                  job ('pdf|lp -d office' for any printer CUPS drives)\n"
+    "\n"
+    "The PDF's labels are chosen by KORVAN_LABELS: a stock (roll when unset),\n"
+    "then options after commas: start=N begins on label N of a used sheet,\n"
+    "outline draws each label's edge for a test print ('5160,start=4'). The\n"
+    "stocks:\n";
+
+// Redirection and the exit statuses, after the stocks.
+constexpr std::string_view kAboutTheRest =
     "\n"
     "With standard input redirected its bytes are the keys (CR, LF and CR LF\n"
     "are Enter); with standard output redirected nothing is drawn and the last\n"
@@ -91,6 +103,8 @@ std::string UsageText(const CommandLine& line) {
   for (const Command& command : all) row(NamesOf(command), command.purpose);
   text += '\n';
   text += kAbout;
+  text += line.labelStocks;
+  text += kAboutTheRest;
   return text;
 }
 

@@ -54,6 +54,9 @@ struct CommandLine {
   // The environment's value of a variable, null when unset (std::getenv
   // when empty).
   std::function<const char*(const char*)> environment;
+  // The label stocks of KORVAN_LABELS for the usage, one a line, each
+  // indented, from the printer that has them.
+  std::string labelStocks;
 };
 
 // Runs what the arguments (the program's name left out) ask for; returns

@@ -3,13 +3,16 @@
 #include <cstdint>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/command_line.h"
 #include "app/screen_loop.h"
 #include "convert/export_command.h"
 #include "convert/import_command.h"
+#include "host/label_stock.h"
 #include "host/linux_program.h"
+#include "host/lpt1_device.h"
 #include "host/posix_file_system.h"
 
 namespace {
@@ -37,7 +40,17 @@ std::vector<korvan::Command> Commands() {
 // Settings whose value is checked before the terminal is touched, so that
 // one that cannot be used is told plainly (status 2) rather than met in the
 // middle of a run.
-std::vector<korvan::SettingCheck> SettingChecks() { return {}; }
+//
+// KORVAN_LABELS is checked whatever KORVAN_LPT1 is: a mistyped stock is told
+// where it was typed, not first met when the printer is changed to PDF.
+// KORVAN_LPT1 is checked only in its pdf forms, which need a file name or a
+// command and the font; the other kinds are met as a printer is, at a print.
+std::vector<korvan::SettingCheck> SettingChecks() {
+  return {
+      {"KORVAN_LPT1", [](std::string_view value) { return korvan::Lpt1SettingProblem(value); }},
+      {"KORVAN_LABELS", [](std::string_view value) { return korvan::LabelSettingProblem(value); }},
+  };
+}
 
 }  // namespace
 
@@ -46,6 +59,7 @@ int main(int argc, char** argv) {
   korvan::CommandLine line;
   line.commands = Commands();
   line.settings = SettingChecks();
+  line.labelStocks = korvan::LabelStockList();
   line.interactive = [] {
     return korvan::RunOnLinux(
         [](korvan::Host& host, korvan::EndReport& report) { return korvan::RunProgram(host, report); });

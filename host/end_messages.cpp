@@ -17,9 +17,13 @@ std::string FatalReportLines(const RunTimeError& error, const PrinterInUse& prin
     if (printer.setting.empty()) {
       lines.append(MessageText(printer.defaultPath)).append(", as KORVAN_LPT1 is not set; KORVAN_LPT1");
     } else {
-      lines.append("\"").append(MessageText(printer.setting)).append("\", from KORVAN_LPT1, which");
+      lines.append("\"").append(MessageText(printer.setting)).append("\", ");
+      if (!printer.labelStock.empty()) {
+        lines.append("the PDF label printer on ").append(MessageText(printer.labelStock)).append(" labels (KORVAN_LABELS), ");
+      }
+      lines += "from KORVAN_LPT1, which";
     }
-    lines += " chooses it: a printer device, a file, or |command (see korvan(1))\n";
+    lines += " chooses it: a printer device, a file, |command, pdf:FILE or pdf|command (see korvan(1))\n";
   }
   return lines;
 }

@@ -16,11 +16,14 @@ struct PrinterInUse {
   std::string setting;      // KORVAN_LPT1; empty when it is unset
   std::string defaultPath;  // the device taken when it is unset
   bool failed = false;      // the printer reported trouble during the run
+  // The stock of the PDF label printer ("roll", "5160"), from KORVAN_LABELS;
+  // empty when the printer is of another kind.
+  std::string labelStock;
 };
 
 // The lines written after a FatalReport, each ended by a line feed: the
-// report, and where the printer failed, which printer it was and that
-// KORVAN_LPT1 chooses it.
+// report, and where the printer failed, which printer it was (the PDF label
+// printer with its stock) and that KORVAN_LPT1 chooses it.
 std::string FatalReportLines(const RunTimeError& error, const PrinterInUse& printer);
 
 // The line written after "Error during runtime initialization", ended by a

@@ -17,7 +17,10 @@
 #include "console/program_end.h"
 #include "host/end_messages.h"
 #include "host/key_decoder.h"
+#include "host/label_stock.h"
+#include "host/lpt1_device.h"
 #include "host/lpt1_printer.h"
+#include "host/pdf_label_printer.h"
 #include "host/posix_file_system.h"
 #include "host/presenter.h"
 #include "host/redirected_keys.h"
@@ -49,27 +52,33 @@ void WriteOnStandardError(const std::string& text) {
 // FatalReport.
 class WatchedPrinter : public PrinterDevice {
  public:
-  explicit WatchedPrinter(std::string setting) : setting_(setting), device_(std::move(setting)) {}
+  explicit WatchedPrinter(std::string setting)
+      : setting_(setting), device_(MakeLpt1Device(setting, LabelSettingTextFromEnvironment())) {
+    if (PdfPrinterTargetOf(setting_)) {
+      const LabelSettingResult labels = ParseLabelSetting(LabelSettingTextFromEnvironment());
+      labelStock_ = labels.setting ? labels.setting->stock->name : LabelSettingTextFromEnvironment();
+    }
+  }
 
   PrinterFailure Open() override {
     if (setting_.empty()) defaultPath_ = DefaultPrinterPath();
-    return Noted(device_.Open());
+    return Noted(device_->Open());
   }
   PrinterFailure Write(const char* data, std::size_t size, std::size_t& written) override {
-    const PrinterFailure failure = device_.Write(data, size, written);
+    const PrinterFailure failure = device_->Write(data, size, written);
     // Taking nothing without a reason is trouble too: the channel raises
     // 57 for it.
     if (failure == PrinterFailure::kNone && written == 0 && size > 0) failed_ = true;
     return Noted(failure);
   }
   PrinterFailure EndRun(bool abandoned) override {
-    const PrinterFailure failure = device_.EndRun(abandoned);
+    const PrinterFailure failure = device_->EndRun(abandoned);
     return abandoned ? failure : Noted(failure);
   }
-  void Close() override { device_.Close(); }
+  void Close() override { device_->Close(); }
 
-  PrinterInUse InUse() const { return {setting_, defaultPath_, failed_}; }
-  std::string FailureNotes() const { return device_.FailureNotes(); }
+  PrinterInUse InUse() const { return {setting_, defaultPath_, failed_, labelStock_}; }
+  std::string FailureNotes() const { return device_->FailureNotes(); }
 
  private:
   PrinterFailure Noted(PrinterFailure failure) {
@@ -79,7 +88,8 @@ class WatchedPrinter : public PrinterDevice {
 
   std::string setting_;
   std::string defaultPath_ = DefaultPrinterPath();
-  Lpt1Printer device_;
+  std::unique_ptr<Lpt1Device> device_;
+  std::string labelStock_;  // the PDF label printer's; empty for the other kinds
   bool failed_ = false;
 };
 

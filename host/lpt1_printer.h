@@ -6,11 +6,14 @@
 // printer failure). Unset: /dev/usb/lp0 when it exists, else /dev/lp0. Bytes
 // pass raw. A device or a file stays open from the first byte to the
 // program's end. A request to end the program cuts a blocked write short.
+// The forms "pdf:FILE" and "pdf|COMMAND" are the PDF label printer's
+// (MakeLpt1Device tells them apart).
 
 #include <optional>
 #include <string>
 
 #include "console/host_interfaces.h"
+#include "host/lpt1_device.h"
 #include "host/print_command.h"
 
 namespace korvan {
@@ -21,7 +24,7 @@ std::string Lpt1SettingFromEnvironment();
 // else /dev/lp0.
 std::string DefaultPrinterPath();
 
-class Lpt1Printer : public PrinterDevice {
+class Lpt1Printer : public Lpt1Device {
  public:
   // `setting` is the text of KORVAN_LPT1; empty means unset.
   explicit Lpt1Printer(std::string setting);
@@ -44,7 +47,7 @@ class Lpt1Printer : public PrinterDevice {
   // What the failed print jobs said: for each, a line naming the command and
   // how it ended, then the last lines it wrote on its error output. Written
   // on stderr once the terminal is given back; empty when no job failed.
-  std::string FailureNotes() const;
+  std::string FailureNotes() const override;
 
  private:
   PrinterFailure OpenPath(const std::string& path, bool create);

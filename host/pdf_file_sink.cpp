@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -58,11 +59,14 @@ PrinterFailure PdfFileSink::Begin() {
   if (stat(path_.c_str(), &info) == 0) {
     if (S_ISDIR(info.st_mode)) return PrinterFailure::kUnavailable;
     if (S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode)) {
-      // O_NONBLOCK for the opening only: a FIFO without a reader fails at
-      // once (ENXIO) instead of holding the program.
+      // O_NONBLOCK for the opening: a FIFO without a reader fails at once
+      // (ENXIO) instead of holding the program. A FIFO keeps it and is
+      // waited on with poll(), so that a reader that stops reading cannot
+      // hold the program against a request to end it.
       const int fd = open(path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
       if (fd < 0) return PrinterFailure::kUnavailable;
-      if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+      polled_ = S_ISFIFO(info.st_mode);
+      if (!polled_ && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
         close(fd);
         return PrinterFailure::kUnavailable;
       }
@@ -108,10 +112,27 @@ PrinterFailure PdfFileSink::Flush() {
     // A stray signal goes on with the write; a request to end the program
     // stops it, so that a FIFO nobody reads cannot hold the program.
     if (errno == EINTR && TerminationSignal() == 0) continue;
+    if (errno == EAGAIN && polled_) {
+      if (!WaitUntilWritable()) return PrinterFailure::kIoError;
+      continue;
+    }
     return FailureOfFileError(errno);
   }
   buffer_.clear();
   return PrinterFailure::kNone;
+}
+
+bool PdfFileSink::WaitUntilWritable() {
+  for (;;) {
+    if (TerminationSignal() != 0) return false;
+    // Readable from the first request to end the program on, so a request
+    // that comes just before poll() still cuts the wait short.
+    pollfd waits[2] = {{fd_, POLLOUT, 0}, {TerminationWakeDescriptor(), POLLIN, 0}};
+    // POLLERR: the reader has gone, which the next write reports.
+    if (poll(waits, waits[1].fd >= 0 ? 2 : 1, -1) > 0 && (waits[0].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) {
+      return true;
+    }
+  }
 }
 
 PrinterFailure PdfFileSink::Commit() {
@@ -121,6 +142,7 @@ PrinterFailure PdfFileSink::Commit() {
     // A device: its documents follow one another on it.
     if (close(fd_) != 0 && errno != EINTR && failure == PrinterFailure::kNone) failure = FailureOfFileError(errno);
     fd_ = -1;
+    polled_ = false;
     buffer_.clear();
     return failure;
   }
@@ -160,6 +182,7 @@ PrinterFailure PdfFileSink::Rename() {
 void PdfFileSink::Abandon() {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
+  polled_ = false;
   if (!temporary_.empty()) unlink(temporary_.c_str());
   temporary_.clear();
   buffer_.clear();

@@ -44,10 +44,14 @@ class PdfFileSink : public PdfSink {
  private:
   PrinterFailure Flush();
   PrinterFailure Rename();
+  // A FIFO: waits until it takes bytes again; false when the program has
+  // been asked to end.
+  bool WaitUntilWritable();
 
   std::string path_;
   int fd_ = -1;
   std::string temporary_;  // the document's name while it is written; empty on a device
+  bool polled_ = false;    // a FIFO, written without blocking
   std::vector<unsigned char> buffer_;
   int lastNumber_ = 0;  // the number of the last name given
   std::string lastName_;

@@ -248,11 +248,21 @@ void PrintCommand::FinishQuietly() {
   if (Running()) EndJob();
 }
 
+void PrintCommand::Cancel() {
+  if (!Running()) return;
+  if (HasEnded(process_)) {
+    EndJob();
+  } else {
+    Stop();
+  }
+}
+
 void PrintCommand::Stop() {
   if (!Running()) return;
-  CloseIfOpen(input_);
   // The command leads a process group of its own: the shell and whatever it
-  // started are asked to end together.
+  // started are asked to end together. Its input stays open until it has
+  // gone (Forget closes it): a command such as lp takes the end of its input
+  // for the end of a whole job, and would print the part it has.
   kill(-process_, SIGTERM);
   int status = 0;
   bool reaped = false;

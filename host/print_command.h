@@ -8,10 +8,13 @@
 // command ended with a non-zero status, by a signal, or with bytes it had not
 // read. A request to end the program (SIGTERM, SIGHUP) cuts a write to the
 // command, or the wait for it, short: its process group is sent SIGTERM (then
-// SIGKILL after a short grace) and reaped, and ProgramEnd is thrown.
+// SIGKILL after a short grace) and reaped, and ProgramEnd is thrown. A
+// command stopped so has its input closed only once it has gone: the end of
+// its input must not tell it that the job is whole.
 //
 // Used by LPT1's "|command"; a printer that hands a document a run to a
-// command uses it the same way: Start, Write, Finish.
+// command uses it the same way: Start, Write, Finish, or Cancel for a
+// document given up.
 
 #include <sys/types.h>
 
@@ -46,6 +49,12 @@ class PrintCommand {
   // The same for the program's end; never throws. A request to end the
   // program stops the command instead of waiting for it.
   void FinishQuietly();
+  // Gives the job up, for a document that must not be printed in part: a
+  // command still running is stopped as a request to end the program stops
+  // it, its input still open, so that it never reads the end of the input
+  // that would make what it has a whole job. A command that had ended of
+  // itself is waited for as Finish waits, its failure noted. Never throws.
+  void Cancel();
 
   // For each failed job (the last five, and how many before them): a line
   // naming the command and how it ended, then the last lines it wrote on its

@@ -22,7 +22,8 @@ namespace {
 constexpr auto kMenuTimeout = 15s;
 
 const std::string kReportEnd = " in line No line number in module KORVAN   at address [0-9A-F]{4}:[0-9A-F]{4}";
-const std::string kPrinterForms = " chooses it: a printer device, a file, or \\|command \\(see korvan\\(1\\)\\)";
+const std::string kPrinterForms =
+    " chooses it: a printer device, a file, \\|command, pdf:FILE or pdf\\|command \\(see korvan\\(1\\)\\)";
 
 RunOptions Korvan() {
   RunOptions options;

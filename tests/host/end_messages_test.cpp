@@ -19,28 +19,36 @@ RunTimeError ErrorAt(int number) {
 }
 
 TEST(FatalReportLines, TheReportAgainAndThePrinterOnlyWhereItFailed) {
-  const std::string forms = " chooses it: a printer device, a file, or |command (see korvan(1))\n";
+  const std::string forms = " chooses it: a printer device, a file, |command, pdf:FILE or pdf|command (see korvan(1))\n";
   const struct {
     const char* name;
     int number;
     PrinterInUse printer;
     std::string lines;
   } cases[] = {
-      {"a file error", kFileNotFound, {"", "/dev/lp0", false},
+      {"a file error", kFileNotFound, {"", "/dev/lp0", false, ""},
        "korvan: File not found in line No line number in module KORVAN   at address 1A2B:0042\n"},
       // Used well before the failure of something else: not the cause.
-      {"a disk error after printing", kDeviceIoError, {"/tmp/out.prn", "/dev/lp0", false},
+      {"a disk error after printing", kDeviceIoError, {"/tmp/out.prn", "/dev/lp0", false, ""},
        "korvan: Device I/O error in line No line number in module KORVAN   at address 1A2B:0042\n"},
-      {"the default device", kDeviceUnavailable, {"", "/dev/usb/lp0", true},
+      {"the default device", kDeviceUnavailable, {"", "/dev/usb/lp0", true, ""},
        "korvan: Device unavailable in line No line number in module KORVAN   at address 1A2B:0042\n"
        "korvan: the printer was /dev/usb/lp0, as KORVAN_LPT1 is not set; KORVAN_LPT1" + forms},
-      {"a file from the setting", kOutOfPaper, {"/mnt/full/labels.prn", "/dev/lp0", true},
+      {"a file from the setting", kOutOfPaper, {"/mnt/full/labels.prn", "/dev/lp0", true, ""},
        "korvan: Out of paper in line No line number in module KORVAN   at address 1A2B:0042\n"
        "korvan: the printer was \"/mnt/full/labels.prn\", from KORVAN_LPT1, which" + forms},
-      {"a command", kDeviceIoError, {"|lp -o raw", "/dev/lp0", true},
+      {"a command", kDeviceIoError, {"|lp -o raw", "/dev/lp0", true, ""},
        "korvan: Device I/O error in line No line number in module KORVAN   at address 1A2B:0042\n"
        "korvan: the printer was \"|lp -o raw\", from KORVAN_LPT1, which" + forms},
-      {"a setting with a line end in it", kDeviceTimeout, {"|lp\nrm", "/dev/lp0", true},
+      {"the PDF label printer to a file", kOutOfPaper, {"pdf:/mnt/full/labels.pdf", "/dev/lp0", true, "5160"},
+       "korvan: Out of paper in line No line number in module KORVAN   at address 1A2B:0042\n"
+       "korvan: the printer was \"pdf:/mnt/full/labels.pdf\", the PDF label printer on 5160 labels (KORVAN_LABELS), "
+       "from KORVAN_LPT1, which" + forms},
+      {"the PDF label printer to a command", kDeviceIoError, {"pdf|lp -d office", "/dev/lp0", true, "roll"},
+       "korvan: Device I/O error in line No line number in module KORVAN   at address 1A2B:0042\n"
+       "korvan: the printer was \"pdf|lp -d office\", the PDF label printer on roll labels (KORVAN_LABELS), "
+       "from KORVAN_LPT1, which" + forms},
+      {"a setting with a line end in it", kDeviceTimeout, {"|lp\nrm", "/dev/lp0", true, ""},
        "korvan: Device timeout in line No line number in module KORVAN   at address 1A2B:0042\n"
        "korvan: the printer was \"|lp\\x0arm\", from KORVAN_LPT1, which" + forms},
   };

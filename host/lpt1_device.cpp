@@ -1,0 +1,42 @@
+#include "host/lpt1_device.h"
+
+#include "host/label_stock.h"
+#include "host/lpt1_printer.h"
+#include "host/pdf_label_printer.h"
+#include "host/pdf_printer_device.h"
+
+namespace korvan {
+
+std::unique_ptr<Lpt1Device> MakeLpt1Device(const std::string& lpt1, std::string_view labels) {
+  if (const std::optional<PdfPrinterTarget> pdf = PdfPrinterTargetOf(lpt1)) {
+    return std::make_unique<PdfPrinterDevice>(*pdf, ParseLabelSetting(labels).setting);
+  }
+  return std::make_unique<Lpt1Printer>(lpt1);
+}
+
+std::optional<std::string> LabelSettingProblem(std::string_view labels) {
+  LabelSettingResult result = ParseLabelSetting(labels);
+  if (result.setting) return std::nullopt;
+  // The start check's line names the variable and its value itself.
+  constexpr std::string_view kNamed = "KORVAN_LABELS: ";
+  if (std::string_view(result.message).substr(0, kNamed.size()) == kNamed) result.message.erase(0, kNamed.size());
+  return result.message;
+}
+
+std::optional<std::string> Lpt1SettingProblem(std::string_view lpt1, const std::function<std::string()>& fontProblem) {
+  const std::optional<PdfPrinterTarget> pdf = PdfPrinterTargetOf(lpt1);
+  if (!pdf) return std::nullopt;
+  if (pdf->target.empty()) {
+    return pdf->kind == PdfPrinterTarget::Kind::kFile
+               ? "pdf: needs the name of the file to write, such as pdf:labels.pdf"
+               : "pdf| needs the command to run, such as pdf|lp -d office";
+  }
+  std::string problem = fontProblem();
+  if (problem.empty()) return std::nullopt;
+  problem += ", which the PDF label printer needs";
+  return problem;
+}
+
+std::optional<std::string> Lpt1SettingProblem(std::string_view lpt1) { return Lpt1SettingProblem(lpt1, LabelFontProblem); }
+
+}  // namespace korvan

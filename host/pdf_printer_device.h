@@ -1,0 +1,62 @@
+#pragma once
+// The PDF label printer as LPT1: "pdf:FILE" or "pdf|COMMAND" behind the
+// printer interface. Each print run is one PDF document, begun at the run's
+// first byte and finished at its end: under its own name in FILE's folder
+// (FILE, then FILE's name numbered, never replacing a file), or as one job
+// of the command. A run that an error abandons, or that the program's end
+// cuts short, leaves no document: the file is never given its name, and the
+// command is stopped while its input is still open, so that it never takes
+// a part of a document for a whole one.
+//
+// Failures as the other kinds give them: a file that cannot be made 68, no
+// room for it 27, a command that fails 57. A request to end the program
+// (SIGTERM, SIGHUP) gives the run up and throws ProgramEnd.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "host/label_stock.h"
+#include "host/lpt1_device.h"
+#include "host/pdf_label_printer.h"
+
+namespace korvan {
+
+class PdfCommandSink;
+class PdfFileSink;
+
+class PdfPrinterDevice : public Lpt1Device {
+ public:
+  // `labels`: the stock; nothing when KORVAN_LABELS could not be used, and
+  // every print is then 68.
+  PdfPrinterDevice(const PdfPrinterTarget& target, std::optional<LabelSetting> labels);
+  ~PdfPrinterDevice() override;
+  PdfPrinterDevice(const PdfPrinterDevice&) = delete;
+  PdfPrinterDevice& operator=(const PdfPrinterDevice&) = delete;
+
+  // Begins the run's document; a run begun answers at once.
+  PrinterFailure Open() override;
+  PrinterFailure Write(const char* data, std::size_t size, std::size_t& written) override;
+  // The document is finished and handed on, or, for an abandoned run, given
+  // up (its own error is the one reported).
+  PrinterFailure EndRun(bool abandoned) override;
+  // A run still open was cut short by the program's end: its document is
+  // given up. Never throws.
+  void Close() override;
+  std::string FailureNotes() const override;
+
+  // The name the last document of "pdf:FILE" was given; empty before the
+  // first, and for a command.
+  std::string LastFileName() const;
+
+ private:
+  // Ends the program when it has been asked to: the run is given up first.
+  void EndIfAsked();
+
+  PdfFileSink* file_ = nullptr;        // the printer's sink, for "pdf:FILE"
+  PdfCommandSink* command_ = nullptr;  // or for "pdf|COMMAND"
+  bool usable_;
+  PdfLabelPrinter printer_;            // last: it owns the sink
+};
+
+}  // namespace korvan

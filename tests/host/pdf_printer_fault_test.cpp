@@ -1,0 +1,79 @@
+// The PDF label printer failing for real in whole flows, through every route
+// that can be in force: a PDF file that cannot be made 68, a full disk 27
+// (/dev/full, and the file-size limit for a regular file), a command that
+// fails 57. After each, no descriptor is left open, no PDF, whole or half,
+// is under any name, and the next flow opens and writes its file normally.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <string>
+#include <tuple>
+
+#include "host/lpt1_device.h"
+#include "tests/support/route_faults.h"
+
+namespace korvan::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct PdfFault {
+  const char* name;
+  // KORVAN_LPT1; DIR/ stands for the test's own directory, and a file there
+  // is written under a file-size limit.
+  const char* setting;
+  int number;
+};
+void PrintTo(const PdfFault& fault, std::ostream* out) { *out << fault.name; }
+
+std::string PdfFaultName(const ::testing::TestParamInfo<std::tuple<PdfFault, ErrorRoute>>& info) {
+  return std::string(std::get<0>(info.param).name) + "_" + RouteName(std::get<1>(info.param));
+}
+
+class PdfPrinterFault : public RouteFaultTest, public ::testing::WithParamInterface<std::tuple<PdfFault, ErrorRoute>> {
+ protected:
+  void SetUp() override {
+    route = std::get<1>(GetParam());
+    previousSigpipe = signal(SIGPIPE, SIG_DFL);
+  }
+  void TearDown() override { signal(SIGPIPE, previousSigpipe); }
+  void (*previousSigpipe)(int) = SIG_DFL;
+};
+
+TEST_P(PdfPrinterFault, EndsThePrintingThroughTheRouteLeavingNoPdfAndTheProgramGoesOn) {
+  const PdfFault& fault = std::get<0>(GetParam());
+  std::string setting = fault.setting;
+  const bool limited = setting.find("DIR/") != std::string::npos;
+  if (limited) setting.replace(setting.find("DIR/"), 4, (directory.path() / "printed").string() + "/");
+  fs::create_directory(directory.path() / "printed");
+  const std::unique_ptr<Lpt1Device> printer = MakeLpt1Device(setting, "roll");
+  InstallRoute();
+  FileSizeLimit limit;
+  // Copies enough for a PDF far larger than the limit and than a pipe holds.
+  const std::string line = std::string(60, 'x') + "\r";
+  MarkFlowStart();
+  if (limited) keys.Then([&] { limit.Lower(4096); });
+  keys.Type("1\r" + line + line + line + line + line + "YN600\r ").Then([&] { limit.Lift(); });
+  AfterFault(fault.number, Route());
+  afterRun = [&] { limit.Lift(); };
+  RunAndCheck(files, *printer);
+  EXPECT_TRUE(fs::is_empty(directory.path() / "printed")) << "a PDF, or a part of one, was left";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, PdfPrinterFault,
+    ::testing::Combine(::testing::Values(PdfFault{"FileInAFolderThatIsNotThere", "pdf:/no/such/folder/labels.pdf",
+                                                  kDeviceUnavailable},
+                                         PdfFault{"FileOnAFullDisk", "pdf:/dev/full", kOutOfPaper},
+                                         PdfFault{"FileAtTheFileSizeLimit", "pdf:DIR/labels.pdf", kOutOfPaper},
+                                         PdfFault{"CommandThatExitsAtOnce", "pdf|exit 0", kDeviceIoError},
+                                         PdfFault{"CommandThatReadsAllThenFails", "pdf|cat >/dev/null; exit 3",
+                                                  kDeviceIoError},
+                                         PdfFault{"MisspeltCommand", "pdf|korvan-no-such-command", kDeviceIoError}),
+                       kEveryRoute),
+    PdfFaultName);
+
+}  // namespace
+}  // namespace korvan::testing

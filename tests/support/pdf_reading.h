@@ -1,0 +1,70 @@
+#pragma once
+// PDF documents read back through poppler-utils, for the tests of the PDF
+// label printer as a whole: pdfinfo's fields and pdftotext -layout's text of
+// a page or of a part of one.
+
+#include <stdio.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+namespace korvan::testing {
+
+// What the command wrote on its standard output.
+inline std::string CommandOutput(const std::string& command) {
+  std::string text;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return text;
+  char buffer[4096];
+  std::size_t got;
+  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, got);
+  pclose(pipe);
+  return text;
+}
+
+inline std::string ShellQuoted(const std::filesystem::path& path) {
+  return std::string("'").append(path.string()).append("'");
+}
+
+// A field of pdfinfo's report ("Pages" gives "2"); "(no FIELD)" for a file
+// that is not a valid PDF.
+inline std::string PdfInfo(const std::filesystem::path& pdf, const std::string& field) {
+  std::istringstream lines(CommandOutput("pdfinfo " + ShellQuoted(pdf) + " 2>&1"));
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind(field + ":", 0) == 0) {
+      const std::size_t value = line.find_first_not_of(' ', field.size() + 1);
+      return value == std::string::npos ? "" : line.substr(value);
+    }
+  }
+  return "(no " + field + ")";
+}
+
+// Where on a page to read: from the top-left corner, in points.
+struct PageArea {
+  double x = 0, y = 0, width = 0, height = 0;  // width 0: the whole page
+};
+
+// The text of page `page` (from 1) as pdftotext -layout sets it, of the
+// whole page or of `area` alone; trailing blanks, form feeds and empty last
+// lines taken off.
+inline std::string PageText(const std::filesystem::path& pdf, int page, PageArea area = {}) {
+  std::string command = "pdftotext -layout -f " + std::to_string(page) + " -l " + std::to_string(page);
+  if (area.width > 0) {
+    // At pdftotext's 72 dots an inch a pixel is a point.
+    command += " -x " + std::to_string(static_cast<int>(area.x)) + " -y " + std::to_string(static_cast<int>(area.y)) +
+               " -W " + std::to_string(static_cast<int>(area.width)) + " -H " +
+               std::to_string(static_cast<int>(area.height));
+  }
+  std::istringstream lines(CommandOutput(command + " " + ShellQuoted(pdf) + " - 2>&1"));
+  std::string text;
+  for (std::string line; std::getline(lines, line);) {
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\f')) line.pop_back();
+    text += line + "\n";
+  }
+  while (text.size() >= 2 && text.substr(text.size() - 2) == "\n\n") text.pop_back();
+  if (text == "\n") text.clear();
+  return text;
+}
+
+}  // namespace korvan::testing

@@ -275,13 +275,14 @@ TEST_F(PdfPrinterEndToEnd, AFailingCommandIsDeviceIoErrorAndWhatItSaidFollowsThe
 // program is held writing to it when it is asked to end, and the command
 // would see the end of its input at once if it came before it was killed.
 const std::string kSlowReader =
-    "trap '' TERM; echo $$ > command.pid; while [ \"$(head -c 1000 | wc -c)\" -gt 0 ]; do sleep 0.01; done; "
+    "trap '' TERM; echo $$ > command.pid; while [ \"$(head -c 65536 | wc -c)\" -gt 0 ]; do sleep 0.01; done; "
     "echo ended > saw-the-end";
 
 TEST_F(PdfPrinterEndToEnd, ARequestToEndInTheMiddleOfAJobStopsTheCommandBeforeItsInputEnds) {
   PtyTerminal terminal(Korvan("pdf|" + kSlowReader));
   ASSERT_TRUE(WaitForMenu(terminal)) << terminal.ScreenText();
-  PrintCopies(terminal, 2000);
+  // A PDF of some 20 MB, which the command takes for seconds.
+  PrintCopies(terminal, 32767);
   if (HasFatalFailure()) return;
   ASSERT_TRUE(terminal.WaitUntil([&] { return fs::exists(File("command.pid")); }));
   terminal.Settle(300ms);

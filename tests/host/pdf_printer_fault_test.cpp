@@ -11,6 +11,7 @@
 #include <string>
 #include <tuple>
 
+#include "app/screen_loop.h"
 #include "host/lpt1_device.h"
 #include "tests/support/route_faults.h"
 
@@ -60,6 +61,23 @@ TEST_P(PdfPrinterFault, EndsThePrintingThroughTheRouteLeavingNoPdfAndTheProgramG
   afterRun = [&] { limit.Lift(); };
   RunAndCheck(files, *printer);
   EXPECT_TRUE(fs::is_empty(directory.path() / "printed")) << "a PDF, or a part of one, was left";
+}
+
+// A list whose last label ends early: the labels before it are printed, then
+// 62 abandons the run. Its PDF, whole though it could be made, is not the
+// print that was asked for, and takes no name.
+using PdfPrintFlow = FlowTest;
+
+TEST_F(PdfPrintFlow, AListThatFailsPartWayLeavesNoPdf) {
+  const std::string label = "\"Bo Ek\"\r\n\"  PO Box 7\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n";
+  PutFile("SHORT.LPI", label + label + "\"Cy\"\r\n\"Dale\"\r\n");
+  fs::create_directory(directory.path() / "printed");
+  const std::unique_ptr<Lpt1Device> printer =
+      MakeLpt1Device("pdf:" + (directory.path() / "printed" / "labels.pdf").string(), "5160");
+  Host host{fake.display, fake.keys, fake.clock, files, *printer, true};
+  keys.Type("3\rshort\r ").Then([&] { EXPECT_EQ(ShownRow(5, 33, 15), "1. Make one Lab"); }).Type("5\ry");
+  EXPECT_EQ(RunProgram(host), 0);
+  EXPECT_TRUE(fs::is_empty(directory.path() / "printed"));
 }
 
 INSTANTIATE_TEST_SUITE_P(

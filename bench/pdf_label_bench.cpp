@@ -1,7 +1,8 @@
 // The PDF label printer's figures: a mailing list of 300,000 labels sent
 // through the printer channel to the PDF label printer on a 30-up sheet
-// (5160) and a file of its own, beside the same list to a plain file printer;
-// the same for 1,000 labels, whose peak memory must match the long list's.
+// (5160) and a file of its own, as KORVAN_LPT1=pdf:FILE makes it, beside
+// the same list to a plain file printer; the same for 1,000 labels, whose
+// peak memory must match the long list's.
 // Each contender runs in a child of its own, so its peak memory is its own.
 //
 //   korvan_pdf_label_bench [LABELS]     (300000 when not given)
@@ -20,8 +21,7 @@
 
 #include "console/printer_channel.h"
 #include "host/lpt1_printer.h"
-#include "host/pdf_file_sink.h"
-#include "host/pdf_label_printer.h"
+#include "host/pdf_printer_device.h"
 
 namespace korvan {
 namespace {
@@ -39,30 +39,6 @@ const Label kLabels[] = {
     {"Bo Ek", "  PO Box 7", "", "", ""},
 };
 
-// The PDF label printer behind the device interface, one run for the list.
-class PdfDevice : public PrinterDevice {
- public:
-  explicit PdfDevice(PdfLabelPrinter& printer) : printer_(printer) {}
-  PrinterFailure Open() override { return printer_.RunOpen() ? PrinterFailure::kNone : printer_.BeginRun(); }
-  PrinterFailure Write(const char* data, std::size_t size, std::size_t& written) override {
-    return printer_.Write(data, size, written);
-  }
-  // One document a run: finished at the run's end, given up when an error
-  // abandons the run.
-  PrinterFailure EndRun(bool abandoned) override {
-    if (!abandoned) return printer_.EndRun();
-    printer_.AbandonRun();
-    return PrinterFailure::kNone;
-  }
-  void Close() override {
-    if (printer_.RunOpen()) failure = printer_.EndRun();
-  }
-  PrinterFailure failure = PrinterFailure::kNone;
-
- private:
-  PdfLabelPrinter& printer_;
-};
-
 // Sends the list, one label at a time, as mailing-list printing does.
 bool SendList(PrinterDevice& device, int labels) {
   PrinterChannel channel(device);
@@ -76,16 +52,14 @@ bool SendList(PrinterDevice& device, int labels) {
 }
 
 int PrintToPdf(const fs::path& file, int labels) {
-  const LabelSettingResult setting = ParseLabelSetting("5160");
-  PdfLabelPrinter printer(*setting.setting, std::make_unique<PdfFileSink>(file.string()));
-  PdfDevice device(printer);
+  // The printer of KORVAN_LPT1=pdf:FILE with KORVAN_LABELS=5160.
+  PdfPrinterDevice device({PdfPrinterTarget::Kind::kFile, file.string()}, ParseLabelSetting("5160").setting);
   try {
     SendList(device, labels);
   } catch (...) {
     return 1;
   }
-  device.Close();
-  return device.failure == PrinterFailure::kNone ? 0 : 1;
+  return device.LastFileName() == file.string() ? 0 : 1;
 }
 
 int PrintToFile(const fs::path& file, int labels) {

@@ -104,6 +104,18 @@ TEST_F(CommandLineTest, TheUsageSaysWhatANewcomerNeeds) {
   for (std::string row; std::getline(lines, row);) EXPECT_LE(row.size(), 79u) << row;
 }
 
+TEST_F(CommandLineTest, TheUsageListsThePdfFormsAndTheLabelStocksAfterTheirSetting) {
+  line.labelStocks = "  roll  one a page\n  5160  thirty a page\n";
+  const std::string usage = UsageText(line);
+  for (const char* needed : {"  pdf:FILE", "  pdf|command", "KORVAN_LABELS", "start=N", "outline"}) {
+    EXPECT_NE(usage.find(needed), std::string::npos) << needed;
+  }
+  const std::size_t stocks = usage.find(line.labelStocks);
+  ASSERT_NE(stocks, std::string::npos) << usage;
+  EXPECT_LT(usage.find("KORVAN_LABELS"), stocks);
+  EXPECT_EQ(usage.find("\nWith standard input redirected"), stocks + line.labelStocks.size());
+}
+
 // A usage that never reached its reader is not a success.
 TEST_F(CommandLineTest, AnOutputThatRefusesTheTextFails) {
   for (const char* argument : {"--help", "--version"}) {

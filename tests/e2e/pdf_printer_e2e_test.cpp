@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "host/label_stock.h"
 #include "tests/e2e/terminal_modes.h"
 #include "tests/support/pdf_reading.h"
 #include "tests/support/pty_terminal.h"
@@ -209,6 +210,17 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedSetting{"PdfWithoutAFile", "pdf:", "",
                        "korvan: KORVAN_LPT1=pdf:: pdf: needs the name of the file to write, such as pdf:labels.pdf"}),
     [](const auto& test) { return std::string(test.param.name); });
+
+TEST(PdfPrinterHelp, TheUsageListsThePdfFormsAndEveryStock) {
+  RunOptions options;
+  options.binary = KORVAN_BINARY;
+  options.arguments = {"--help"};
+  const PipedRun run = RunPiped("", options);
+  EXPECT_EQ(run.exitStatus, 0);
+  EXPECT_NE(run.output.find("  pdf:FILE  "), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("  pdf|command  "), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("stocks:\n" + LabelStockList() + "\n"), std::string::npos) << run.output;
+}
 
 // ---- Failures --------------------------------------------------------------
 

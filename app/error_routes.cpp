@@ -1,22 +1,22 @@
 #include "app/error_routes.h"
 
-#include "app/screen_pieces.h"
+#include "pieces/screen_pieces.h"
 
 namespace korvan {
 
-Screen RunErrorRoute(Session& session) {
+ScreenId RunErrorRoute(Session& session) {
   return session.console.route == ErrorRoute::kBadFilenameNotice ? BadFilenameNotice(session)
                                                                   : BackToMenuRoute(session);
 }
 
-Screen BackToMenuRoute(Session& session) {
+ScreenId BackToMenuRoute(Session& session) {
   session.fileSlot.CloseQuietly();
   TextScreen& screen = session.console.screen;
   if (screen.RegionTop() != 1) screen.ResetTextRegion();
-  return Screen::kMainMenu;
+  return ScreenId::kMainMenu;
 }
 
-Screen BadFilenameNotice(Session& session) {
+ScreenId BadFilenameNotice(Session& session) {
   TextScreen& screen = session.console.screen;
   if (session.console.errorNumber == kFileNotFound) {
     screen.PlaceCursor(kPromptRow, 34);

@@ -10,21 +10,21 @@
 
 namespace korvan {
 
-Screen RunScreen(Session& session, Screen screen) {
-  switch (screen) {
-    case Screen::kTitle: return TitleScreen(session);
-    case Screen::kMainMenu: return MainMenu(session);
-    case Screen::kExitQuestion: return ExitQuestion(session);
-    case Screen::kLabelEntryForm: return LabelEntryForm(session);
-    case Screen::kCorrectnessQuestion: return CorrectnessQuestion(session);
-    case Screen::kSaveQuestion: return SaveQuestion(session);
-    case Screen::kSaveNameEntry: return SaveNameEntry(session);
-    case Screen::kPrintCopies: return PrintCopies(session);
-    case Screen::kSavedLabelView: return SavedLabelView(session);
-    case Screen::kMakeMailingList: return MakeMailingList(session);
-    case Screen::kPrintMailingList: return PrintMailingList(session);
+ScreenId RunScreen(Session& session, ScreenId id) {
+  switch (id) {
+    case ScreenId::kTitle: return TitleScreen(session);
+    case ScreenId::kMainMenu: return MainMenu(session);
+    case ScreenId::kExitQuestion: return ExitQuestion(session);
+    case ScreenId::kLabelEntryForm: return LabelEntryForm(session);
+    case ScreenId::kCorrectnessQuestion: return CorrectnessQuestion(session);
+    case ScreenId::kSaveQuestion: return SaveQuestion(session);
+    case ScreenId::kSaveNameEntry: return SaveNameEntry(session);
+    case ScreenId::kPrintCopies: return PrintCopies(session);
+    case ScreenId::kSavedLabelView: return SavedLabelView(session);
+    case ScreenId::kMakeMailingList: return MakeMailingList(session);
+    case ScreenId::kPrintMailingList: return PrintMailingList(session);
   }
-  return Screen::kMainMenu;
+  return ScreenId::kMainMenu;
 }
 
 int RunProgram(Host& host) {
@@ -35,7 +35,7 @@ int RunProgram(Host& host) {
 int RunProgram(Host& host, EndReport& report) {
   Session session(host);
   Console& console = session.console;
-  Screen next = Screen::kTitle;
+  ScreenId next = ScreenId::kTitle;
   try {
     for (;;) {
       try {

@@ -3,13 +3,13 @@
 
 #include "console/host_interfaces.h"
 #include "console/program_end.h"
-#include "console/screen_id.h"
-#include "labels/session.h"
+#include "pieces/screen_id.h"
+#include "pieces/session.h"
 
 namespace korvan {
 
 // Runs one screen and returns the next.
-Screen RunScreen(Session& session, Screen screen);
+ScreenId RunScreen(Session& session, ScreenId id);
 
 // Runs the program from the title screen to its end; returns the exit status.
 // `report` receives the error of a FatalReport.

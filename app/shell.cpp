@@ -1,6 +1,6 @@
 #include "app/shell.h"
 
-#include "app/screen_pieces.h"
+#include "pieces/screen_pieces.h"
 #include "console/keyboard_entry.h"
 #include "console/program_end.h"
 
@@ -10,20 +10,20 @@ namespace {
 struct MenuItem {
   const char* number;
   const char* label;
-  Screen destination;
+  ScreenId destination;
 };
 
 constexpr MenuItem kMenuItems[] = {
-    {"1.", " Make one Label", Screen::kLabelEntryForm},
-    {"2.", " Make a mailing list", Screen::kMakeMailingList},
-    {"3.", " Print a mailing list", Screen::kPrintMailingList},
-    {"4.", " Print saved label", Screen::kSavedLabelView},
-    {"5.", " Exit", Screen::kExitQuestion},
+    {"1.", " Make one Label", ScreenId::kLabelEntryForm},
+    {"2.", " Make a mailing list", ScreenId::kMakeMailingList},
+    {"3.", " Print a mailing list", ScreenId::kPrintMailingList},
+    {"4.", " Print saved label", ScreenId::kSavedLabelView},
+    {"5.", " Exit", ScreenId::kExitQuestion},
 };
 
 }  // namespace
 
-Screen TitleScreen(Session& session) {
+ScreenId TitleScreen(Session& session) {
   TextScreen& screen = session.console.screen;
   screen.ClearScreen();
   screen.PlaceCursor(9, 1);
@@ -39,10 +39,10 @@ Screen TitleScreen(Session& session) {
   screen.WriteLine("by 3-1/2 inch labels.");
   Pause(session.console);
   screen.SetColours(15, 0);
-  return Screen::kMainMenu;
+  return ScreenId::kMainMenu;
 }
 
-Screen MainMenu(Session& session) {
+ScreenId MainMenu(Session& session) {
   TextScreen& screen = session.console.screen;
   screen.ClearScreen();
   HeaderBand(session.console);
@@ -54,7 +54,7 @@ Screen MainMenu(Session& session) {
     screen.WriteText(item.number);
     screen.SetColours(15, 0);
     screen.WriteLine(item.label);
-    if (item.destination != Screen::kExitQuestion) screen.WriteLine("");
+    if (item.destination != ScreenId::kExitQuestion) screen.WriteLine("");
   }
   screen.PlaceCursor(kPromptRow, 20);
   screen.SetColours(14, 0);
@@ -63,11 +63,11 @@ Screen MainMenu(Session& session) {
   const std::int16_t selection =
       FieldEntry(session.console, FieldRequest{FieldKind::kWholeNumber, false, false}).number;
   // Anything but 1 to 5 redraws the whole menu, with no message.
-  if (selection < 1 || selection > 5) return Screen::kMainMenu;
+  if (selection < 1 || selection > 5) return ScreenId::kMainMenu;
   return kMenuItems[selection - 1].destination;
 }
 
-Screen ExitQuestion(Session& session) {
+ScreenId ExitQuestion(Session& session) {
   TextScreen& screen = session.console.screen;
   screen.PlaceCursor(17, 1);
   ScreenBox(screen, 3, 30, 26, 15, 5);
@@ -76,7 +76,7 @@ Screen ExitQuestion(Session& session) {
   screen.WriteLine("Are you sure? Y/N");
   screen.SetColours(15, 0);
   const Text answer = SingleKeyRead(session.console);
-  if (YesNoKey(answer, "N") || YesNoKey(answer, "n")) return Screen::kMainMenu;
+  if (YesNoKey(answer, "N") || YesNoKey(answer, "n")) return ScreenId::kMainMenu;
   screen.ClearScreen();
   EndProgram(false);
 }

@@ -2,13 +2,13 @@
 // The spine of the program: the title screen, the main menu and the exit
 // question.
 
-#include "console/screen_id.h"
-#include "labels/session.h"
+#include "pieces/screen_id.h"
+#include "pieces/session.h"
 
 namespace korvan {
 
-Screen TitleScreen(Session& session);
-Screen MainMenu(Session& session);
-Screen ExitQuestion(Session& session);
+ScreenId TitleScreen(Session& session);
+ScreenId MainMenu(Session& session);
+ScreenId ExitQuestion(Session& session);
 
 }  // namespace korvan

@@ -41,7 +41,7 @@
 #include "console/printer_channel.h"
 #include "host/lpt1_printer.h"
 #include "host/posix_file_system.h"
-#include "labels/file_channel.h"
+#include "files/file_channel.h"
 
 namespace korvan {
 namespace {

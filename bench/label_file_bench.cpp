@@ -12,7 +12,7 @@
 #include <string>
 
 #include "host/posix_file_system.h"
-#include "labels/file_channel.h"
+#include "files/file_channel.h"
 
 namespace {
 

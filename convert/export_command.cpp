@@ -5,9 +5,9 @@
 #include "console/run_time_error.h"
 #include "convert/command_signals.h"
 #include "convert/cp437_conversion.h"
-#include "labels/file_channel.h"
-#include "labels/file_name.h"
-#include "labels/label_record.h"
+#include "files/file_channel.h"
+#include "files/file_name.h"
+#include "files/label_record.h"
 
 namespace korvan {
 

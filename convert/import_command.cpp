@@ -15,9 +15,9 @@
 #include "convert/csv_table.h"
 #include "convert/new_list_file.h"
 #include "convert/text_input.h"
+#include "files/file_name.h"
+#include "files/label_record.h"
 #include "host/posix_file_system.h"
-#include "labels/file_name.h"
-#include "labels/label_record.h"
 
 namespace korvan {
 

@@ -13,8 +13,8 @@
 
 #include "console/host_interfaces.h"
 #include "convert/command_signals.h"
-#include "labels/file_channel.h"
-#include "labels/label_record.h"
+#include "files/file_channel.h"
+#include "files/label_record.h"
 
 namespace korvan {
 

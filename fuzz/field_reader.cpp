@@ -18,8 +18,8 @@
 
 #include "console/run_time_error.h"
 #include "fuzz/fuzz_check.h"
-#include "labels/field_reader.h"
-#include "labels/file_channel.h"
+#include "files/field_reader.h"
+#include "files/file_channel.h"
 
 namespace korvan {
 namespace {

@@ -18,7 +18,7 @@
 
 #include "console/run_time_error.h"
 #include "fuzz/fuzz_check.h"
-#include "labels/file_name.h"
+#include "files/file_name.h"
 
 namespace korvan {
 namespace {

@@ -1,6 +1,6 @@
 #include "labels/label_entry.h"
 
-#include "app/screen_pieces.h"
+#include "pieces/screen_pieces.h"
 #include "console/keyboard_entry.h"
 
 namespace korvan {
@@ -17,7 +17,7 @@ bool IsNo(const Text& key) { return YesNoKey(key, "N") || YesNoKey(key, "n"); }
 
 }  // namespace
 
-Screen LabelEntryForm(Session& session) {
+ScreenId LabelEntryForm(Session& session) {
   TextScreen& screen = session.console.screen;
   screen.ClearScreen();
   HeaderBand(session.console);
@@ -38,10 +38,10 @@ Screen LabelEntryForm(Session& session) {
     session.currentLabel[static_cast<std::size_t>(n)] = LineEntry(session.console);
   }
   screen.SetColours(15, 0);
-  return Screen::kCorrectnessQuestion;
+  return ScreenId::kCorrectnessQuestion;
 }
 
-Screen CorrectnessQuestion(Session& session) {
+ScreenId CorrectnessQuestion(Session& session) {
   TextScreen& screen = session.console.screen;
   for (;;) {
     // Written over itself on a repeat; after the saved-label view the first
@@ -51,12 +51,12 @@ Screen CorrectnessQuestion(Session& session) {
     screen.WriteLine(" Is all the information correct? Y/N ");
     screen.SetColours(15, 0);
     const Text key = SingleKeyRead(session.console);
-    if (IsYes(key)) return Screen::kSaveQuestion;
-    if (IsNo(key)) return Screen::kLabelEntryForm;
+    if (IsYes(key)) return ScreenId::kSaveQuestion;
+    if (IsNo(key)) return ScreenId::kLabelEntryForm;
   }
 }
 
-Screen SaveQuestion(Session& session) {
+ScreenId SaveQuestion(Session& session) {
   TextScreen& screen = session.console.screen;
   for (;;) {
     screen.PlaceCursor(kPromptRow, 20);
@@ -67,12 +67,12 @@ Screen SaveQuestion(Session& session) {
     screen.WriteLine(" Save this label? Y/N ");
     screen.SetColours(15, 0);
     const Text key = SingleKeyRead(session.console);
-    if (IsYes(key)) return Screen::kSaveNameEntry;
-    if (IsNo(key)) return Screen::kPrintCopies;
+    if (IsYes(key)) return ScreenId::kSaveNameEntry;
+    if (IsNo(key)) return ScreenId::kPrintCopies;
   }
 }
 
-Screen SaveNameEntry(Session& session) {
+ScreenId SaveNameEntry(Session& session) {
   TextScreen& screen = session.console.screen;
   Text saveName;
   do {
@@ -90,7 +90,7 @@ Screen SaveNameEntry(Session& session) {
   for (const LabelLine& line : session.currentLabel) file.WriteQuotedLine(line);
   file.CloseChannel();
   // The colours stay 15 on 1; printing copies sets its own.
-  return Screen::kPrintCopies;
+  return ScreenId::kPrintCopies;
 }
 
 }  // namespace korvan

@@ -1,14 +1,14 @@
 #pragma once
 // Typing one label, confirming it and saving it under a short name.
 
-#include "console/screen_id.h"
-#include "labels/session.h"
+#include "pieces/screen_id.h"
+#include "pieces/session.h"
 
 namespace korvan {
 
-Screen LabelEntryForm(Session& session);
-Screen CorrectnessQuestion(Session& session);
-Screen SaveQuestion(Session& session);
-Screen SaveNameEntry(Session& session);
+ScreenId LabelEntryForm(Session& session);
+ScreenId CorrectnessQuestion(Session& session);
+ScreenId SaveQuestion(Session& session);
+ScreenId SaveNameEntry(Session& session);
 
 }  // namespace korvan

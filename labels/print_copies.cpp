@@ -1,6 +1,6 @@
 #include "labels/print_copies.h"
 
-#include "app/screen_pieces.h"
+#include "pieces/screen_pieces.h"
 #include "console/keyboard_entry.h"
 
 namespace korvan {
@@ -20,7 +20,7 @@ void SendLabel(Console& console, const LabelRecord& label) {
   console.printer.SendLines(label, 1);
 }
 
-Screen PrintCopies(Session& session) {
+ScreenId PrintCopies(Session& session) {
   Console& console = session.console;
   TextScreen& screen = console.screen;
   screen.PlaceCursor(kPromptRow, 1);
@@ -55,7 +55,7 @@ Screen PrintCopies(Session& session) {
   // The last count stays in view while the job is finished.
   if (lastCopy >= 1) console.Present();
   console.printer.EndRun();
-  return Screen::kMainMenu;
+  return ScreenId::kMainMenu;
 }
 
 }  // namespace korvan

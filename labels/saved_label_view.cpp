@@ -1,12 +1,12 @@
 #include "labels/saved_label_view.h"
 
-#include "app/screen_pieces.h"
+#include "pieces/screen_pieces.h"
 #include "console/keyboard_entry.h"
-#include "labels/directory_listing.h"
+#include "files/directory_listing.h"
 
 namespace korvan {
 
-Screen SavedLabelView(Session& session) {
+ScreenId SavedLabelView(Session& session) {
   Console& console = session.console;
   TextScreen& screen = console.screen;
   screen.ClearScreen();
@@ -42,9 +42,9 @@ Screen SavedLabelView(Session& session) {
   screen.PlaceCursor(kPromptRow, 5);
   screen.WriteLine("This label will now be printed, is it correct? Y/N");
   const Text key = SingleKeyRead(console);
-  if (YesNoKey(key, "Y") || YesNoKey(key, "y")) return Screen::kPrintCopies;
-  if (YesNoKey(key, "n") || YesNoKey(key, "N")) return Screen::kLabelEntryForm;
-  return Screen::kCorrectnessQuestion;
+  if (YesNoKey(key, "Y") || YesNoKey(key, "y")) return ScreenId::kPrintCopies;
+  if (YesNoKey(key, "n") || YesNoKey(key, "N")) return ScreenId::kLabelEntryForm;
+  return ScreenId::kCorrectnessQuestion;
 }
 
 }  // namespace korvan

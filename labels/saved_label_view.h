@@ -1,11 +1,11 @@
 #pragma once
 // Printing a label saved earlier: list, choose, show, confirm.
 
-#include "console/screen_id.h"
-#include "labels/session.h"
+#include "pieces/screen_id.h"
+#include "pieces/session.h"
 
 namespace korvan {
 
-Screen SavedLabelView(Session& session);
+ScreenId SavedLabelView(Session& session);
 
 }  // namespace korvan

@@ -1,13 +1,13 @@
 #include "lists/mailing_lists.h"
 
-#include "app/screen_pieces.h"
+#include "pieces/screen_pieces.h"
 #include "console/keyboard_entry.h"
-#include "labels/directory_listing.h"
+#include "files/directory_listing.h"
 #include "labels/print_copies.h"
 
 namespace korvan {
 
-Screen MakeMailingList(Session& session) {
+ScreenId MakeMailingList(Session& session) {
   Console& console = session.console;
   TextScreen& screen = console.screen;
   FileChannel& file = session.fileSlot;
@@ -45,10 +45,10 @@ Screen MakeMailingList(Session& session) {
   }
   file.CloseChannel();
   screen.ResetTextRegion();
-  return Screen::kMainMenu;
+  return ScreenId::kMainMenu;
 }
 
-Screen PrintMailingList(Session& session) {
+ScreenId PrintMailingList(Session& session) {
   Console& console = session.console;
   TextScreen& screen = console.screen;
   FileChannel& file = session.fileSlot;
@@ -82,7 +82,7 @@ Screen PrintMailingList(Session& session) {
   }
   console.printer.EndRun();
   file.CloseChannel();
-  return Screen::kMainMenu;
+  return ScreenId::kMainMenu;
 }
 
 }  // namespace korvan

@@ -1,12 +1,12 @@
 #pragma once
 // Typing a mailing list into a file, and printing every label of one.
 
-#include "console/screen_id.h"
-#include "labels/session.h"
+#include "pieces/screen_id.h"
+#include "pieces/session.h"
 
 namespace korvan {
 
-Screen MakeMailingList(Session& session);
-Screen PrintMailingList(Session& session);
+ScreenId MakeMailingList(Session& session);
+ScreenId PrintMailingList(Session& session);
 
 }  // namespace korvan

@@ -12,7 +12,7 @@
 #include "convert/export_command.h"
 #include "convert/import_command.h"
 #include "host/posix_file_system.h"
-#include "labels/label_record.h"
+#include "files/label_record.h"
 #include "tests/support/real_files.h"
 
 namespace korvan::testing {

@@ -22,7 +22,7 @@
 #include <thread>
 #include <utility>
 
-#include "labels/file_channel.h"
+#include "files/file_channel.h"
 #include "tests/convert/command_run.h"
 
 namespace korvan::testing {

@@ -1,13 +1,13 @@
 // The name-forming rule: typed names to full DOS names, and the names the
 // rule refuses.
 
-#include "labels/file_name.h"
+#include "files/file_name.h"
 
 #include <gtest/gtest.h>
 
 #include "console/run_time_error.h"
-#include "tests/labels/memory_file_system.h"
-#include "tests/labels/visible_bytes.h"
+#include "tests/files/memory_file_system.h"
+#include "tests/files/visible_bytes.h"
 
 namespace korvan {
 namespace {

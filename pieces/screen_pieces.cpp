@@ -1,4 +1,4 @@
-#include "app/screen_pieces.h"
+#include "pieces/screen_pieces.h"
 
 #include "console/text_screen.h"
 

@@ -1,10 +1,10 @@
 // The reading rule of label files, over bytes in memory.
 
-#include "labels/field_reader.h"
+#include "files/field_reader.h"
 
 #include <gtest/gtest.h>
 
-#include "tests/labels/visible_bytes.h"
+#include "tests/files/visible_bytes.h"
 
 namespace korvan {
 namespace {

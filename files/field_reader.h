@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-#include "labels/label_record.h"
+#include "files/label_record.h"
 
 namespace korvan {
 

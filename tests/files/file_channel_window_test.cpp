@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "console/run_time_error.h"
-#include "labels/file_channel.h"
-#include "tests/labels/memory_file_system.h"
+#include "files/file_channel.h"
+#include "tests/files/memory_file_system.h"
 
 namespace korvan {
 namespace {

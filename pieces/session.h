@@ -2,8 +2,8 @@
 // The program's whole state, passed by reference to every screen.
 
 #include "console/console.h"
-#include "labels/file_channel.h"
-#include "labels/label_record.h"
+#include "files/file_channel.h"
+#include "files/label_record.h"
 
 namespace korvan {
 

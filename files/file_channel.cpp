@@ -1,4 +1,4 @@
-#include "labels/file_channel.h"
+#include "files/file_channel.h"
 
 #include <bit>
 #include <cstdint>
@@ -6,7 +6,7 @@
 #include <iterator>
 
 #include "console/run_time_error.h"
-#include "labels/file_name.h"
+#include "files/file_name.h"
 
 namespace korvan {
 namespace {

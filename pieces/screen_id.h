@@ -5,7 +5,7 @@
 
 namespace korvan {
 
-enum class Screen {
+enum class ScreenId {
   kTitle,
   kMainMenu,
   kExitQuestion,

@@ -1,4 +1,4 @@
-#include "labels/field_reader.h"
+#include "files/field_reader.h"
 
 namespace korvan {
 namespace {

@@ -1,11 +1,11 @@
 // The directory listing on the screen, over a file system in memory.
 
-#include "labels/directory_listing.h"
+#include "files/directory_listing.h"
 
 #include <gtest/gtest.h>
 
 #include "console/directory_layout.h"
-#include "tests/labels/memory_file_system.h"
+#include "tests/files/memory_file_system.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/raised_error.h"
 

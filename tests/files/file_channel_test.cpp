@@ -1,15 +1,15 @@
 // The file slot over a file system in memory: the exact bytes written, the
 // reading of label files, the calling order and every failure's number.
 
-#include "labels/file_channel.h"
+#include "files/file_channel.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "console/run_time_error.h"
-#include "tests/labels/memory_file_system.h"
-#include "tests/labels/visible_bytes.h"
+#include "tests/files/memory_file_system.h"
+#include "tests/files/visible_bytes.h"
 #include "tests/support/raised_error.h"
 
 namespace korvan {

@@ -1,4 +1,4 @@
-#include "labels/file_name.h"
+#include "files/file_name.h"
 
 #include <algorithm>
 #include <array>

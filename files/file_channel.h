@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "console/host_interfaces.h"
-#include "labels/field_reader.h"
-#include "labels/label_record.h"
+#include "files/field_reader.h"
+#include "files/label_record.h"
 
 namespace korvan {
 

@@ -1,9 +1,9 @@
-#include "labels/directory_listing.h"
+#include "files/directory_listing.h"
 
 #include "console/directory_layout.h"
 #include "console/run_time_error.h"
-#include "labels/file_channel.h"
-#include "labels/file_name.h"
+#include "files/file_channel.h"
+#include "files/file_name.h"
 
 namespace korvan {
 namespace {

@@ -1,5 +1,6 @@
 #include "app/error_routes.h"
 
+#include "console/palette.h"
 #include "pieces/screen_pieces.h"
 
 namespace korvan {
@@ -20,10 +21,10 @@ ScreenId BadFilenameNotice(Session& session) {
   TextScreen& screen = session.console.screen;
   if (session.console.errorNumber == kFileNotFound) {
     screen.PlaceCursor(kPromptRow, 34);
-    screen.SetColours(31, 4);
+    screen.SetColours(kBlink + kWhite, kRed);
     screen.WriteLine(" Bad filename ");
   }
-  screen.SetColours(15, 0);
+  screen.SetColours(kWhite, kBlack);
   Pause(session.console);
   return BackToMenuRoute(session);
 }

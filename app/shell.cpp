@@ -1,8 +1,9 @@
 #include "app/shell.h"
 
-#include "pieces/screen_pieces.h"
 #include "console/keyboard_entry.h"
+#include "console/palette.h"
 #include "console/program_end.h"
+#include "pieces/screen_pieces.h"
 
 namespace korvan {
 namespace {
@@ -27,9 +28,9 @@ ScreenId TitleScreen(Session& session) {
   TextScreen& screen = session.console.screen;
   screen.ClearScreen();
   screen.PlaceCursor(9, 1);
-  ScreenBox(screen, 10, 30, 25, 0, 15);
+  ScreenBox(screen, 10, 30, 25, kBlack, kWhite);
   screen.PlaceCursor(11, 26);
-  screen.SetColours(0, 15);
+  screen.SetColours(kBlack, kWhite);
   screen.WriteLine("Written by Q.Zanth");
   screen.PlaceCursor(10, 26);
   screen.WriteLine("     Korvan.exe v1.8       ");
@@ -38,7 +39,7 @@ ScreenId TitleScreen(Session& session) {
   screen.PlaceCursor(15, 26);
   screen.WriteLine("by 3-1/2 inch labels.");
   Pause(session.console);
-  screen.SetColours(15, 0);
+  screen.SetColours(kWhite, kBlack);
   return ScreenId::kMainMenu;
 }
 
@@ -49,19 +50,18 @@ ScreenId MainMenu(Session& session) {
   screen.WriteLine("");
   screen.WriteLine("");
   for (const MenuItem& item : kMenuItems) {
-    screen.SetColours(14, 0);
+    screen.SetColours(kYellow, kBlack);
     screen.MoveToColumn(33);
     screen.WriteText(item.number);
-    screen.SetColours(15, 0);
+    screen.SetColours(kWhite, kBlack);
     screen.WriteLine(item.label);
     if (item.destination != ScreenId::kExitQuestion) screen.WriteLine("");
   }
   screen.PlaceCursor(kPromptRow, 20);
-  screen.SetColours(14, 0);
+  screen.SetColours(kYellow, kBlack);
   screen.WriteText("Enter Selection --> ");
-  screen.SetColours(15, 0);
-  const std::int16_t selection =
-      FieldEntry(session.console, FieldRequest{FieldKind::kWholeNumber, false, false}).number;
+  screen.SetColours(kWhite, kBlack);
+  const std::int16_t selection = FieldEntry(session.console, {.kind = FieldKind::kWholeNumber}).number;
   // Anything but 1 to 5 redraws the whole menu, with no message.
   if (selection < 1 || selection > 5) return ScreenId::kMainMenu;
   return kMenuItems[selection - 1].destination;
@@ -70,13 +70,13 @@ ScreenId MainMenu(Session& session) {
 ScreenId ExitQuestion(Session& session) {
   TextScreen& screen = session.console.screen;
   screen.PlaceCursor(17, 1);
-  ScreenBox(screen, 3, 30, 26, 15, 5);
+  ScreenBox(screen, 3, 30, 26, kWhite, kMagenta);
   screen.PlaceCursor(18, 32);
-  screen.SetColours(15, 5);
+  screen.SetColours(kWhite, kMagenta);
   screen.WriteLine("Are you sure? Y/N");
-  screen.SetColours(15, 0);
-  const Text answer = SingleKeyRead(session.console);
-  if (YesNoKey(answer, "N") || YesNoKey(answer, "n")) return ScreenId::kMainMenu;
+  screen.SetColours(kWhite, kBlack);
+  // Only N or n stays; every other key ends the program.
+  if (YesNoAnswer(SingleKeyRead(session.console)) == Answer::kNo) return ScreenId::kMainMenu;
   screen.ClearScreen();
   EndProgram(false);
 }

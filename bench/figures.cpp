@@ -39,9 +39,9 @@
 
 #include "app/screen_loop.h"
 #include "console/printer_channel.h"
+#include "files/file_channel.h"
 #include "host/lpt1_printer.h"
 #include "host/posix_file_system.h"
-#include "files/file_channel.h"
 
 namespace korvan {
 namespace {

@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <string>
 
-#include "host/posix_file_system.h"
 #include "files/file_channel.h"
+#include "host/posix_file_system.h"
 
 namespace {
 

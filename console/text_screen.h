@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "console/host_interfaces.h"
+#include "console/palette.h"
 #include "console/text.h"
 
 namespace korvan {
@@ -89,9 +90,9 @@ class TextScreen {
   void Tab();
 
   std::array<Cell, kRows * kColumns> cells_{};
-  int foreground_ = 7;
-  int background_ = 0;
-  std::uint8_t attribute_ = CellAttribute(7, 0);
+  int foreground_ = kLightGrey;
+  int background_ = kBlack;
+  std::uint8_t attribute_ = CellAttribute(kLightGrey, kBlack);
   int row_ = 1;
   int column_ = 1;
   int top_ = 1;

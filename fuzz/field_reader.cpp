@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "console/run_time_error.h"
-#include "fuzz/fuzz_check.h"
 #include "files/field_reader.h"
 #include "files/file_channel.h"
+#include "fuzz/fuzz_check.h"
 
 namespace korvan {
 namespace {

@@ -17,8 +17,8 @@
 #include <variant>
 
 #include "console/run_time_error.h"
-#include "fuzz/fuzz_check.h"
 #include "files/file_name.h"
+#include "fuzz/fuzz_check.h"
 
 namespace korvan {
 namespace {

@@ -1,7 +1,8 @@
 #include "labels/label_entry.h"
 
-#include "pieces/screen_pieces.h"
 #include "console/keyboard_entry.h"
+#include "console/palette.h"
+#include "pieces/screen_pieces.h"
 
 namespace korvan {
 namespace {
@@ -9,11 +10,11 @@ namespace {
 // The grey box of the label's five lines: rows 12-16, columns 24-58.
 void LabelBox(TextScreen& screen) {
   screen.PlaceCursor(12, 1);
-  ScreenBox(screen, 5, 35, 24, 0, 15);
+  ScreenBox(screen, 5, 35, 24, kBlack, kWhite);
 }
 
-bool IsYes(const Text& key) { return YesNoKey(key, "Y") || YesNoKey(key, "y"); }
-bool IsNo(const Text& key) { return YesNoKey(key, "N") || YesNoKey(key, "n"); }
+// "? " before the name, and the line ended after it.
+constexpr FieldRequest kSaveNameRequest{.kind = FieldKind::kTextValue, .questionMark = true, .lineEndAfterEnter = true};
 
 }  // namespace
 
@@ -32,12 +33,12 @@ ScreenId LabelEntryForm(Session& session) {
     screen.WriteText("Line #");
     screen.WriteLine(NumberText(n));
   }
-  screen.SetColours(0, 15);
+  screen.SetColours(kBlack, kWhite);
   for (int n = 0; n < 5; ++n) {
     screen.PlaceCursor(12 + n, 24);
     session.currentLabel[static_cast<std::size_t>(n)] = LineEntry(session.console);
   }
-  screen.SetColours(15, 0);
+  screen.SetColours(kWhite, kBlack);
   return ScreenId::kCorrectnessQuestion;
 }
 
@@ -47,12 +48,14 @@ ScreenId CorrectnessQuestion(Session& session) {
     // Written over itself on a repeat; after the saved-label view the first
     // words of its question stay to the left.
     screen.PlaceCursor(kPromptRow, 20);
-    screen.SetColours(15, 1);
+    screen.SetColours(kWhite, kBlue);
     screen.WriteLine(" Is all the information correct? Y/N ");
-    screen.SetColours(15, 0);
-    const Text key = SingleKeyRead(session.console);
-    if (IsYes(key)) return ScreenId::kSaveQuestion;
-    if (IsNo(key)) return ScreenId::kLabelEntryForm;
+    screen.SetColours(kWhite, kBlack);
+    switch (YesNoAnswer(SingleKeyRead(session.console))) {
+      case Answer::kYes: return ScreenId::kSaveQuestion;
+      case Answer::kNo: return ScreenId::kLabelEntryForm;
+      case Answer::kOther: break;
+    }
   }
 }
 
@@ -60,15 +63,17 @@ ScreenId SaveQuestion(Session& session) {
   TextScreen& screen = session.console.screen;
   for (;;) {
     screen.PlaceCursor(kPromptRow, 20);
-    screen.SetColours(15, 0);
+    screen.SetColours(kWhite, kBlack);
     screen.WriteText(RepeatChar(40, ' '));
     screen.PlaceCursor(kPromptRow, 20);
-    screen.SetColours(15, 1);
+    screen.SetColours(kWhite, kBlue);
     screen.WriteLine(" Save this label? Y/N ");
-    screen.SetColours(15, 0);
-    const Text key = SingleKeyRead(session.console);
-    if (IsYes(key)) return ScreenId::kSaveNameEntry;
-    if (IsNo(key)) return ScreenId::kPrintCopies;
+    screen.SetColours(kWhite, kBlack);
+    switch (YesNoAnswer(SingleKeyRead(session.console))) {
+      case Answer::kYes: return ScreenId::kSaveNameEntry;
+      case Answer::kNo: return ScreenId::kPrintCopies;
+      case Answer::kOther: break;
+    }
   }
 }
 
@@ -77,13 +82,13 @@ ScreenId SaveNameEntry(Session& session) {
   Text saveName;
   do {
     screen.PlaceCursor(kPromptRow, 1);
-    screen.SetColours(15, 0);
+    screen.SetColours(kWhite, kBlack);
     screen.WriteText(RepeatChar(80, ' '));
     screen.PlaceCursor(kPromptRow, 10);
-    screen.SetColours(15, 4);
+    screen.SetColours(kWhite, kRed);
     screen.WriteText(" Enter Name using 8 or fewer letters ");
-    screen.SetColours(15, 1);
-    saveName = FieldEntry(session.console, FieldRequest{FieldKind::kTextValue, true, true}).text;
+    screen.SetColours(kWhite, kBlue);
+    saveName = FieldEntry(session.console, kSaveNameRequest).text;
   } while (saveName.size() > 8);
   FileChannel& file = session.fileSlot;
   file.OpenForWriting(saveName, ".LP1");

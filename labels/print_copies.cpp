@@ -1,17 +1,18 @@
 #include "labels/print_copies.h"
 
-#include "pieces/screen_pieces.h"
 #include "console/keyboard_entry.h"
+#include "console/palette.h"
+#include "pieces/screen_pieces.h"
 
 namespace korvan {
 
 void PrinterReadyPrompt(Console& console) {
   TextScreen& screen = console.screen;
   screen.PlaceCursor(kPromptRow, 20);
-  screen.SetColours(15, 5);
+  screen.SetColours(kWhite, kMagenta);
   screen.WriteText(" Press any key when the printer is ");
   screen.WriteLine("ready. ");
-  screen.SetColours(15, 0);
+  screen.SetColours(kWhite, kBlack);
   SingleKeyRead(console);
 }
 
@@ -24,13 +25,13 @@ ScreenId PrintCopies(Session& session) {
   Console& console = session.console;
   TextScreen& screen = console.screen;
   screen.PlaceCursor(kPromptRow, 1);
-  screen.SetColours(15, 0);
+  screen.SetColours(kWhite, kBlack);
   screen.WriteLine(RepeatChar(80, ' '));
   screen.PlaceCursor(kPromptRow, 20);
-  screen.SetColours(15, 4);
+  screen.SetColours(kWhite, kRed);
   screen.WriteText(" Print how many? ");
-  screen.SetColours(15, 0);
-  const std::int16_t copyCount = FieldEntry(console, FieldRequest{FieldKind::kWholeNumber, false, false}).number;
+  screen.SetColours(kWhite, kBlack);
+  const std::int16_t copyCount = FieldEntry(console, {.kind = FieldKind::kWholeNumber}).number;
   PrinterReadyPrompt(console);
   screen.PlaceCursor(kPromptRow, 10);
   screen.WriteText(RepeatChar(60, ' '));

@@ -1,8 +1,9 @@
 #include "labels/saved_label_view.h"
 
-#include "pieces/screen_pieces.h"
 #include "console/keyboard_entry.h"
+#include "console/palette.h"
 #include "files/directory_listing.h"
+#include "pieces/screen_pieces.h"
 
 namespace korvan {
 
@@ -16,11 +17,12 @@ ScreenId SavedLabelView(Session& session) {
   // an earlier flow left, or ends the program.
   DirectoryListing(console, "*.lp1");
   screen.PlaceCursor(kPromptRow, 20);
-  screen.SetColours(15, 4);
+  screen.SetColours(kWhite, kRed);
   screen.WriteText(" Enter name but not the extension ");
-  screen.SetColours(15, 1);
-  const Text name = FieldEntry(console, FieldRequest{FieldKind::kTextValue, true, true}).text;
-  screen.SetColours(15, 0);
+  screen.SetColours(kWhite, kBlue);
+  const Text name =
+      FieldEntry(console, {.kind = FieldKind::kTextValue, .questionMark = true, .lineEndAfterEnter = true}).text;
+  screen.SetColours(kWhite, kBlack);
   console.route = ErrorRoute::kBackToMenu;
 
   FileChannel& file = session.fileSlot;
@@ -31,19 +33,21 @@ ScreenId SavedLabelView(Session& session) {
   screen.ClearScreen();
   HeaderBand(console);
   screen.PlaceCursor(12, 1);
-  ScreenBox(screen, 5, 35, 24, 0, 15);
-  screen.SetColours(0, 15);
+  ScreenBox(screen, 5, 35, 24, kBlack, kWhite);
+  screen.SetColours(kBlack, kWhite);
   for (int n = 0; n < 5; ++n) {
     // One column inside the box, where the entry form starts at its edge.
     screen.PlaceCursor(12 + n, 25);
     screen.WriteLine(session.currentLabel[static_cast<std::size_t>(n)]);
   }
-  screen.SetColours(15, 0);
+  screen.SetColours(kWhite, kBlack);
   screen.PlaceCursor(kPromptRow, 5);
   screen.WriteLine("This label will now be printed, is it correct? Y/N");
-  const Text key = SingleKeyRead(console);
-  if (YesNoKey(key, "Y") || YesNoKey(key, "y")) return ScreenId::kPrintCopies;
-  if (YesNoKey(key, "n") || YesNoKey(key, "N")) return ScreenId::kLabelEntryForm;
+  switch (YesNoAnswer(SingleKeyRead(console))) {
+    case Answer::kYes: return ScreenId::kPrintCopies;
+    case Answer::kNo: return ScreenId::kLabelEntryForm;
+    case Answer::kOther: break;
+  }
   return ScreenId::kCorrectnessQuestion;
 }
 

@@ -1,9 +1,9 @@
 #include "lists/mailing_lists.h"
 
-#include "pieces/screen_pieces.h"
 #include "console/keyboard_entry.h"
 #include "files/directory_listing.h"
 #include "labels/print_copies.h"
+#include "pieces/screen_pieces.h"
 
 namespace korvan {
 
@@ -14,7 +14,7 @@ ScreenId MakeMailingList(Session& session) {
   screen.ClearScreen();
   HeaderBand(console);
   screen.WriteLine("Enter a file name using 8 or fewer letters.");
-  const Text name = FieldEntry(console, FieldRequest{FieldKind::kTextValue, false, true}).text;
+  const Text name = FieldEntry(console, {.kind = FieldKind::kTextValue, .lineEndAfterEnter = true}).text;
   // Opened (and an old list replaced) before the entry screen is drawn.
   file.OpenForWriting(name, ".lpi");
 
@@ -60,7 +60,7 @@ ScreenId PrintMailingList(Session& session) {
   DirectoryListing(console, "*.lpi");
   screen.PlaceCursor(22, 1);
   screen.WriteText("Enter filename but not the `.LPI' ");
-  const Text name = FieldEntry(console, FieldRequest{FieldKind::kTextValue, false, true}).text;
+  const Text name = FieldEntry(console, {.kind = FieldKind::kTextValue, .lineEndAfterEnter = true}).text;
   file.OpenForReading(name, ".lpi");
   PrinterReadyPrompt(console);
   // The whole list is one print run. An error abandons the run in the

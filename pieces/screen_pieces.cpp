@@ -1,28 +1,35 @@
 #include "pieces/screen_pieces.h"
 
+#include "console/palette.h"
 #include "console/text_screen.h"
 
 namespace korvan {
 
 void HeaderBand(Console& console) {
   TextScreen& screen = console.screen;
-  screen.SetColours(15, 4);
+  screen.SetColours(kWhite, kRed);
   screen.WriteLine(DateText(console.host.clock.Today()));
   screen.PlaceCursor(1, 33);
-  screen.SetColours(15, 1);
+  screen.SetColours(kWhite, kBlue);
   screen.WriteLine(" Korvan Program v1.8");
-  screen.SetColours(15, 0);
+  screen.SetColours(kWhite, kBlack);
   screen.WriteLine(RepeatChar(80, 177));
 }
 
 void ScreenBox(TextScreen& screen, int rows, int width, int left, int foreground, int background) {
   for (int r = 0; r < rows; ++r) {
-    screen.SetColours(15, 0);
+    screen.SetColours(kWhite, kBlack);
     screen.MoveToColumn(left);
     screen.SetColours(foreground, background);
     screen.WriteLine(RepeatChar(width, ' '));
-    screen.SetColours(15, 0);
+    screen.SetColours(kWhite, kBlack);
   }
+}
+
+Answer YesNoAnswer(const Text& key) {
+  if (key == "Y" || key == "y") return Answer::kYes;
+  if (key == "N" || key == "n") return Answer::kNo;
+  return Answer::kOther;
 }
 
 float ClockSeconds(Clock& clock) {

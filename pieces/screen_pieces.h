@@ -17,8 +17,10 @@ void HeaderBand(Console& console);
 // `background`, starting on the cursor's row, which must be at column 1.
 void ScreenBox(TextScreen& screen, int rows, int width, int left, int foreground, int background);
 
-// One-key answers compare exactly and case-sensitively.
-inline bool YesNoKey(const Text& answer, const char* letter) { return answer == letter; }
+// The answer a key of a single-key read gives to a Y/N question: Y or y,
+// N or n, or neither; the key's text is compared exactly.
+enum class Answer { kYes, kNo, kOther };
+Answer YesNoAnswer(const Text& key);
 
 // The time of day in seconds since midnight, single precision.
 float ClockSeconds(Clock& clock);

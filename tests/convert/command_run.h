@@ -11,8 +11,8 @@
 
 #include "convert/export_command.h"
 #include "convert/import_command.h"
-#include "host/posix_file_system.h"
 #include "files/label_record.h"
+#include "host/posix_file_system.h"
 #include "tests/support/real_files.h"
 
 namespace korvan::testing {

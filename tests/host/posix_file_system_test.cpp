@@ -21,9 +21,9 @@
 
 #include "console/program_end.h"
 #include "console/run_time_error.h"
-#include "host/signals.h"
 #include "files/directory_listing.h"
 #include "files/file_channel.h"
+#include "host/signals.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/raised_error.h"
 #include "tests/support/real_files.h"

@@ -1,0 +1,27 @@
+#pragma once
+// The sixteen colours of the PC's text palette, by the numbers SetColours
+// takes. A foreground of 16 or more blinks: kBlink + kWhite is blinking
+// white. A background counts only its low three bits, so kWhite behind the
+// text shows as light grey.
+
+namespace korvan {
+
+inline constexpr int kBlack = 0;
+inline constexpr int kBlue = 1;
+inline constexpr int kGreen = 2;
+inline constexpr int kCyan = 3;
+inline constexpr int kRed = 4;
+inline constexpr int kMagenta = 5;
+inline constexpr int kBrown = 6;
+inline constexpr int kLightGrey = 7;
+inline constexpr int kDarkGrey = 8;
+inline constexpr int kLightBlue = 9;
+inline constexpr int kLightGreen = 10;
+inline constexpr int kLightCyan = 11;
+inline constexpr int kLightRed = 12;
+inline constexpr int kLightMagenta = 13;
+inline constexpr int kYellow = 14;
+inline constexpr int kWhite = 15;
+inline constexpr int kBlink = 16;
+
+}  // namespace korvan

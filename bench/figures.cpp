@@ -396,11 +396,11 @@ class TimedKeys : public KeySource {
   }
   KeyEvent NextKey() override {
     asked.push_back({WallNow(), ThreadCpuNow(), ChildrenCpuNow()});
-    if (keys_.empty()) return KeyEvent{KeyEvent::Kind::kEndOfInput, {}, 0};
+    if (keys_.empty()) return KeyEvent{KeyEvent::Kind::kEndOfInput, {}};
     const Key key = keys_.front();
     keys_.pop_front();
     given.push_back({WallNow(), ThreadCpuNow(), ChildrenCpuNow()});
-    return KeyEvent{KeyEvent::Kind::kKey, key, 0};
+    return KeyEvent{KeyEvent::Kind::kKey, key};
   }
   bool KeyWaiting() override { return !keys_.empty(); }
   void DiscardTypeAhead() override {}

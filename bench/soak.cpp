@@ -76,9 +76,9 @@ class SteppedKeys : public korvan::KeySource {
     if (at_ == pending_.size()) {
       pending_ = nextStep_();
       at_ = 0;
-      if (pending_.empty()) return KeyEvent{KeyEvent::Kind::kEndOfInput, {}, 0};
+      if (pending_.empty()) return KeyEvent{KeyEvent::Kind::kEndOfInput, {}};
     }
-    return KeyEvent{KeyEvent::Kind::kKey, korvan::Key::Character(static_cast<std::uint8_t>(pending_[at_++])), 0};
+    return KeyEvent{KeyEvent::Kind::kKey, korvan::Key::Character(static_cast<std::uint8_t>(pending_[at_++]))};
   }
   bool KeyWaiting() override { return at_ < pending_.size(); }
   void DiscardTypeAhead() override { at_ = pending_.size(); }

@@ -2,6 +2,13 @@
 // The platform as the core sees it: small abstract interfaces that host/
 // implements on Linux and tests implement with fakes. Failures come back as
 // kinds, never as errno values; the core turns them into error numbers.
+//
+// The end of the program is one thing at every interface: a request to end
+// it (SIGTERM, SIGHUP, a terminal that has gone) met during a call is thrown
+// as ProgramEnd with 128 + the signal (EndBySignal), never returned as a
+// value. Every call that may wait looks for it while it waits (NextKey,
+// Sleep, reading a file, a printer's Write and EndRun); the core lets it
+// pass to the screen loop, which closes what is open.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +17,7 @@
 #include <vector>
 
 #include "console/key.h"
+#include "console/program_exit.h"
 #include "console/text.h"
 
 namespace korvan {
@@ -28,20 +36,23 @@ class Display {
   virtual void Bell() = 0;
 };
 
-// What a key read gives.
+// What a key read gives: a key, or the end of redirected input, which the
+// entry that reads settles.
 struct KeyEvent {
-  enum class Kind { kKey, kEndOfInput, kTerminate };
+  enum class Kind { kKey, kEndOfInput };
   Kind kind = Kind::kKey;
   Key key{};
-  int signal = 0;  // for kTerminate: the signal that asks the program to end
 };
 
 class KeySource {
  public:
   virtual ~KeySource() = default;
-  // Waits for the next key. Keys typed earlier are taken first.
+  // Waits for the next key. Keys typed earlier are taken first. A request
+  // to end the program, waiting or met before a key, throws ProgramEnd.
   virtual KeyEvent NextKey() = 0;
-  // True when a key is already waiting, so NextKey would not block.
+  // True when a key or the end of the input is already there, so NextKey
+  // would give it without waiting. A request to end the program is neither:
+  // false, and the next NextKey throws.
   virtual bool KeyWaiting() = 0;
   // Drops every key typed so far.
   virtual void DiscardTypeAhead() = 0;
@@ -60,6 +71,7 @@ class Clock {
   virtual TimeOfDay Now() = 0;
   virtual Date Today() = 0;
   // Lets time pass without reading keys: the pause sleeps between readings.
+  // A request to end the program meanwhile throws ProgramEnd.
   virtual void Sleep(int milliseconds) = 0;
 };
 
@@ -140,9 +152,8 @@ enum class PrinterFailure {
 // the program's end, and its EndRun does nothing.
 //
 // Write and EndRun may wait (a pipe that is full, a command still running).
-// A request to end the program (SIGTERM, SIGHUP) cuts such a wait short: the
-// device then ends the job at once and throws ProgramEnd with 128 + signal,
-// and the channel raises nothing.
+// A request to end the program cuts such a wait short: the device then ends
+// the job at once and throws ProgramEnd, and the channel raises nothing.
 class PrinterDevice {
  public:
   virtual ~PrinterDevice() = default;

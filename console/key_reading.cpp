@@ -14,11 +14,7 @@ Key WaitForKey(Console& console, CursorShape shape, KeyReader reader) {
 }
 
 Key KeyOf(Console& console, const KeyEvent& event, KeyReader reader) {
-  switch (event.kind) {
-    case KeyEvent::Kind::kKey: return event.key;
-    case KeyEvent::Kind::kTerminate: throw ProgramEnd{false, 128 + event.signal};
-    case KeyEvent::Kind::kEndOfInput: break;
-  }
+  if (event.kind == KeyEvent::Kind::kKey) return event.key;
   const bool metBefore = console.inputEnded;
   console.inputEnded = true;
   if (reader == KeyReader::kLineEditor && !metBefore) Raise(kInputPastEndOfFile);

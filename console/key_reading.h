@@ -1,7 +1,8 @@
 #pragma once
 // Taking one key from the host for an entry: the picture is shown first with
-// the cursor in the entry's shape, and what is not a key (the end of
-// redirected input, a request to terminate) is settled here.
+// the cursor in the entry's shape, and the end of redirected input is
+// settled here. A request to end the program passes through: the host
+// throws it.
 
 #include "console/console.h"
 #include "console/key.h"
@@ -17,8 +18,7 @@ enum class KeyReader { kLineEditor, kSingleKeyRead };
 Key WaitForKey(Console& console, CursorShape shape, KeyReader reader);
 
 // Returns the key of an event already taken from the host, or settles the
-// event: a terminate request ends the program at once, with 128 + signal and
-// no key wait. The end of input raises 62 in the line editor the first time;
+// end of the input: it raises 62 in the line editor the first time;
 // once it has been met, and at once in a single-key read, the program ends in
 // order instead, since a route in force would otherwise bring the program
 // back to the menu and to the end of input for ever.

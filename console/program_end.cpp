@@ -39,10 +39,10 @@ void WaitForKeyAtEnd(Console& console) {
   console.host.clock.Sleep(250);
   // Keys typed while the report was written do not count as the answer.
   console.host.keys.DiscardTypeAhead();
-  const KeyEvent answer = console.host.keys.NextKey();
-  // A request to end the program (a hang-up, SIGTERM) is no key: the end
-  // under way goes on with its status, as when it comes during the delay.
-  if (answer.kind == KeyEvent::Kind::kTerminate) throw ProgramEnd{false, 128 + answer.signal};
+  // Any key, or the end of the input. A request to end the program (a
+  // hang-up, SIGTERM) is thrown by the host, and the end under way goes on
+  // with its status, as when it comes during the delay.
+  console.host.keys.NextKey();
   screen.EndLine();
   console.Present();
 }

@@ -28,6 +28,9 @@
 namespace korvan {
 namespace {
 
+// A read of the keys: a key, the end of the input, or a request to end.
+using Event = testing::ScriptedEvent;
+
 constexpr std::size_t kLimit = 255;
 constexpr std::size_t kGroup = 16;
 constexpr int kSignal = 15;
@@ -111,7 +114,7 @@ bool Type(State& s, const Text& characters) {
   return true;
 }
 
-ModelRun Model(const std::vector<KeyEvent>& events, bool typeAhead) {
+ModelRun Model(const std::vector<Event>& events, bool typeAhead) {
   ModelRun run;
   State s;
   std::size_t next = 0;
@@ -120,9 +123,9 @@ ModelRun Model(const std::vector<KeyEvent>& events, bool typeAhead) {
     if (!fetched) run.waits.push_back(s);
     fetched = false;
     if (next == events.size()) break;  // the script has run out: end of input
-    const KeyEvent& event = events[next++];
-    if (event.kind == KeyEvent::Kind::kEndOfInput) break;
-    if (event.kind == KeyEvent::Kind::kTerminate) {
+    const Event& event = events[next++];
+    if (event.kind == Event::Kind::kEndOfInput) break;
+    if (event.kind == Event::Kind::kTerminate) {
       run.ending = Ending::kTerminate;
       break;
     }
@@ -141,8 +144,14 @@ ModelRun Model(const std::vector<KeyEvent>& events, bool typeAhead) {
         // Keys already waiting are collected with it; a key that is not a
         // character is taken too, and acted on next without a wait.
         while (typeAhead && group.size() < kGroup && next < events.size()) {
-          const KeyEvent& more = events[next++];
-          if (more.kind != KeyEvent::Kind::kKey || ActOf(more.key) != Act::kType) {
+          const Event& more = events[next++];
+          // A request to end the program is no key waiting: the group
+          // ends, and the request comes at the next wait.
+          if (more.kind == Event::Kind::kTerminate) {
+            --next;
+            break;
+          }
+          if (more.kind != Event::Kind::kKey || ActOf(more.key) != Act::kType) {
             --next;
             fetched = true;
             break;
@@ -292,38 +301,26 @@ class CheckingDisplay : public Display {
   std::size_t waits_ = 0;
 };
 
-// The keys as they arrive one at a time: none is ever waiting.
-class OneAtATime : public KeySource {
- public:
-  explicit OneAtATime(KeySource& keys) : keys_(keys) {}
-  KeyEvent NextKey() override { return keys_.NextKey(); }
-  bool KeyWaiting() override { return false; }
-  void DiscardTypeAhead() override { keys_.DiscardTypeAhead(); }
-
- private:
-  KeySource& keys_;
-};
-
 constexpr char kTopRow[] = "1234567890-=";
 
 // Every byte but FFh is that character; FFh, n (and a parameter for the
 // keys that carry one) is a named key, the character FFh, the end of the
 // input or a request to terminate.
-std::vector<KeyEvent> DecodeKeys(fuzz::Bytes& in) {
-  std::vector<KeyEvent> events;
+std::vector<Event> DecodeKeys(fuzz::Bytes& in) {
+  std::vector<Event> events;
   while (!in.Empty()) {
     const std::uint8_t b = in.Next();
     if (b != 0xFF) {
-      events.push_back({KeyEvent::Kind::kKey, Key::Character(b), 0});
+      events.push_back({Event::Kind::kKey, Key::Character(b)});
       continue;
     }
     const int n = in.Next() % 27;
     if (n == 0) {
-      events.push_back({KeyEvent::Kind::kKey, Key::Character(0xFF), 0});
+      events.push_back({Event::Kind::kKey, Key::Character(0xFF)});
     } else if (n == 25) {
-      events.push_back({KeyEvent::Kind::kTerminate, {}, kSignal});
+      events.push_back({Event::Kind::kTerminate, {}, kSignal});
     } else if (n == 26) {
-      events.push_back({KeyEvent::Kind::kEndOfInput, {}, 0});
+      events.push_back({Event::Kind::kEndOfInput, {}});
     } else {
       Key key = Key::Named(static_cast<KeyName>(n));
       if (key.name == KeyName::kFunction) {
@@ -334,7 +331,7 @@ std::vector<KeyEvent> DecodeKeys(fuzz::Bytes& in) {
       } else if (key.name == KeyName::kAltDigit) {
         key.code = static_cast<std::uint8_t>(kTopRow[in.Next() % 12]);
       }
-      events.push_back({KeyEvent::Kind::kKey, key, 0});
+      events.push_back({Event::Kind::kKey, key});
     }
   }
   return events;
@@ -357,14 +354,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int foreground = (layout >> 5) & 7 ? 15 : 14;
   const int background = (layout >> 2) & 3;
   Place place{region[0] + rowChoice % (region[1] - region[0] + 1), 1 + columnChoice % 81, region[1]};
-  const std::vector<KeyEvent> events = DecodeKeys(in);
+  const std::vector<Event> events = DecodeKeys(in);
   const ModelRun run = Model(events, typeAhead);
   const std::uint8_t attribute = CellAttribute(foreground, background);
 
   testing::FakeHost fake;
-  for (const KeyEvent& event : events) fake.keys.script.push_back(event);
+  fake.keys.script.assign(events.begin(), events.end());
   CheckingDisplay display(run, place, attribute);
-  OneAtATime oneAtATime(fake.keys);
+  testing::OneAtATimeKeys oneAtATime(fake.keys);
   Host host{display, typeAhead ? static_cast<KeySource&>(fake.keys) : oneAtATime, fake.clock, fake.noFiles, fake.printer, true};
   Console console(host);
   TextScreen& screen = console.screen;

@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <memory>
 
-#include "console/program_end.h"
+#include "console/program_exit.h"
 #include "host/cp437.h"
 #include "host/file_failures.h"
 #include "host/signals.h"
@@ -236,7 +236,7 @@ FileFailure PosixFileSystem::Read(FileHandle handle, char* buffer, std::size_t s
   got = 0;
   // A file too large to be read in the time left: reading ends with the
   // program, not after the last byte.
-  if (const int signal = TerminationSignal(); signal != 0) throw ProgramEnd{false, 128 + signal};
+  if (const int signal = TerminationSignal(); signal != 0) EndBySignal(signal);
   for (;;) {
     const ssize_t n = read(handle, buffer, size);
     if (n >= 0) {

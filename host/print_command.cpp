@@ -14,7 +14,7 @@
 
 #include <utility>
 
-#include "console/program_end.h"
+#include "console/program_exit.h"
 #include "host/signals.h"
 
 extern char** environ;
@@ -240,7 +240,7 @@ std::optional<std::string> PrintCommand::EndJob() {
 PrinterFailure PrintCommand::Finish() {
   if (!Running()) return PrinterFailure::kNone;
   const std::optional<std::string> failure = EndJob();
-  if (!failure) throw ProgramEnd{false, 128 + TerminationSignal()};
+  if (!failure) EndBySignal(TerminationSignal());
   return failure->empty() ? PrinterFailure::kNone : PrinterFailure::kIoError;
 }
 
@@ -284,7 +284,7 @@ void PrintCommand::Stop() {
 
 void PrintCommand::EndForTermination(int signal) {
   Stop();
-  throw ProgramEnd{false, 128 + signal};
+  EndBySignal(signal);
 }
 
 void PrintCommand::TakeErrorOutput() {

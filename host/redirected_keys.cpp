@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "console/program_exit.h"
 #include "host/cp437.h"
 #include "host/signals.h"
 #include "host/utf8.h"
@@ -29,8 +30,8 @@ RedirectedKeys::RedirectedKeys(int fd, std::function<void()> service, std::funct
     : fd_(fd), service_(std::move(service)), acceptsKeys_(std::move(acceptsKeys)) {}
 
 std::optional<KeyEvent> RedirectedKeys::SignalEvent() {
-  if (const int signal = TerminationSignal()) return KeyEvent{KeyEvent::Kind::kTerminate, {}, signal};
-  if (TakeBreakRequest()) return KeyEvent{KeyEvent::Kind::kKey, Key::Named(KeyName::kBreak), 0};
+  if (const int signal = TerminationSignal()) EndBySignal(signal);
+  if (TakeBreakRequest()) return KeyEvent{KeyEvent::Kind::kKey, Key::Named(KeyName::kBreak)};
   return std::nullopt;
 }
 
@@ -44,16 +45,16 @@ KeyEvent RedirectedKeys::NextKey() {
     if (peeked_) {
       const Key key = *peeked_;
       peeked_.reset();
-      return KeyEvent{KeyEvent::Kind::kKey, key, 0};
+      return KeyEvent{KeyEvent::Kind::kKey, key};
     }
-    if (const auto key = TakeBuffered()) return KeyEvent{KeyEvent::Kind::kKey, *key, 0};
-    if (atEnd_) return KeyEvent{KeyEvent::Kind::kEndOfInput, {}, 0};
+    if (const auto key = TakeBuffered()) return KeyEvent{KeyEvent::Kind::kKey, *key};
+    if (atEnd_) return KeyEvent{KeyEvent::Kind::kEndOfInput, {}};
     if (Wait()) Read(kChunk);
   }
 }
 
 bool RedirectedKeys::KeyWaiting() {
-  if (TerminationSignal() != 0) return true;
+  if (TerminationSignal() != 0) return false;
   if (!Accepts() && SignalWakeDescriptor() >= 0) return false;
   if (peeked_) return true;
   for (;;) {

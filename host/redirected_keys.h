@@ -5,9 +5,9 @@
 // the code page 437 code it is. CR, LF and CR LF are each one Enter (13).
 // After the last byte every read gives the end of input.
 //
-// While it waits, a termination signal (SIGTERM, SIGHUP) ends the wait with
-// a terminate event, and SIGINT gives Ctrl+Break; both are looked at before
-// every key, so a long input does not hold them up.
+// While it waits, a termination signal (SIGTERM, SIGHUP) ends the wait by
+// throwing ProgramEnd, and SIGINT gives Ctrl+Break; both are looked at
+// before every key, so a long input does not hold them up.
 
 #include <cstddef>
 #include <functional>
@@ -30,7 +30,8 @@ class RedirectedKeys : public KeySource {
 
   KeyEvent NextKey() override;
   // True when a key is buffered or can be read without waiting, and at the
-  // end of the input (the read does not wait for it either).
+  // end of the input (the read does not wait for it either); false while a
+  // termination signal is pending.
   bool KeyWaiting() override;
   // Drops the buffered bytes and those readable now; more that arrive later
   // are read as keys.
@@ -46,6 +47,8 @@ class RedirectedKeys : public KeySource {
   // Waits until the input or the signal wake-up is readable; true when the
   // input is.
   bool Wait();
+  // Throws ProgramEnd for a pending termination signal; Ctrl+Break for an
+  // interrupt.
   std::optional<KeyEvent> SignalEvent();
   bool Accepts() const { return !acceptsKeys_ || acceptsKeys_(); }
   // Waits for a signal only, then services it.

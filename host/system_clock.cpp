@@ -5,7 +5,7 @@
 
 #include <chrono>
 
-#include "console/program_end.h"
+#include "console/program_exit.h"
 #include "host/signals.h"
 
 namespace korvan {
@@ -25,8 +25,6 @@ LocalNow ReadLocal() {
   return local;
 }
 
-[[noreturn]] void EndForSignal(int signal) { throw ProgramEnd{false, 128 + signal}; }
-
 }  // namespace
 
 TimeOfDay SystemClock::Now() {
@@ -45,7 +43,7 @@ void SystemClock::Sleep(int milliseconds) {
   using std::chrono::steady_clock;
   const auto end = steady_clock::now() + std::chrono::milliseconds(milliseconds);
   for (;;) {
-    if (const int signal = TerminationSignal(); signal != 0) EndForSignal(signal);
+    if (const int signal = TerminationSignal(); signal != 0) EndBySignal(signal);
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - steady_clock::now()).count();
     if (left <= 0) return;
     // The wake-up pipe ends the sleep early when a signal arrives.

@@ -15,8 +15,8 @@ class SystemClock : public Clock {
 
   TimeOfDay Now() override;
   Date Today() override;
-  // Sleeps; SIGTERM or SIGHUP meanwhile ends the program in order, with
-  // 128 + signal, as it would during a key read.
+  // Sleeps; SIGTERM or SIGHUP meanwhile throws ProgramEnd, as it does
+  // during a key read.
   void Sleep(int milliseconds) override;
 
  private:

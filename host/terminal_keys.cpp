@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 
+#include "console/program_exit.h"
 #include "host/key_table.h"
 #include "host/signals.h"
 
@@ -59,19 +60,17 @@ void TerminalKeys::Wait(int timeoutMs) {
 
 KeyEvent TerminalKeys::NextKey() {
   for (;;) {
-    if (const int signal = TerminationSignal(); signal != 0) {
-      return KeyEvent{KeyEvent::Kind::kTerminate, Key{}, signal};
-    }
-    if (TakeBreakRequest()) return KeyEvent{KeyEvent::Kind::kKey, Key::Named(KeyName::kBreak), 0};
+    if (const int signal = TerminationSignal(); signal != 0) EndBySignal(signal);
+    if (TakeBreakRequest()) return KeyEvent{KeyEvent::Kind::kKey, Key::Named(KeyName::kBreak)};
     const std::int64_t now = NowMs();
     Collect(now);
     if (Accepts() && !keys_.empty()) {
       const Key key = keys_.front();
       keys_.pop_front();
-      return KeyEvent{KeyEvent::Kind::kKey, key, 0};
+      return KeyEvent{KeyEvent::Kind::kKey, key};
     }
     // With the terminal gone no key can come: the program ends as on SIGHUP.
-    if (hungUp_) return KeyEvent{KeyEvent::Kind::kTerminate, Key{}, SIGHUP};
+    if (hungUp_) EndBySignal(SIGHUP);
     int timeout = -1;
     if (const std::optional<std::int64_t> deadline = decoder_.Deadline()) {
       timeout = static_cast<int>(std::clamp<std::int64_t>(*deadline - now, 0, 1000));
@@ -82,7 +81,7 @@ KeyEvent TerminalKeys::NextKey() {
 
 bool TerminalKeys::KeyWaiting() {
   Wait(0);
-  if (TerminationSignal() != 0) return true;
+  if (TerminationSignal() != 0) return false;
   return Accepts() && !keys_.empty();
 }
 

@@ -3,8 +3,9 @@
 // read(), never through ncurses' getch, and decoded by a KeyDecoder; the
 // decoder's deadline (the ESC delay) is the poll timeout. Signals wake the
 // wait through the wake-up pipe: SIGINT from outside is Ctrl+Break, SIGTERM
-// and SIGHUP end the wait with a request to terminate, and the rest (size,
-// stop, continue) go to the waiter between reads.
+// and SIGHUP end the wait by throwing ProgramEnd (as a terminal that has
+// gone does, with SIGHUP's status), and the rest (size, stop, continue) go
+// to the waiter between reads.
 
 #include <cstdint>
 #include <deque>

@@ -285,18 +285,6 @@ INSTANTIATE_TEST_SUITE_P(Kinds, MenuRefusals,
 
 // ---- Typing past 255 characters ---------------------------------------------
 
-// Keys one at a time: none is ever waiting when the editor looks.
-class OneKeyAtATime : public KeySource {
- public:
-  explicit OneKeyAtATime(ScriptedKeys& keys) : keys_(keys) {}
-  KeyEvent NextKey() override { return keys_.NextKey(); }
-  bool KeyWaiting() override { return false; }
-  void DiscardTypeAhead() override { keys_.DiscardTypeAhead(); }
-
- private:
-  ScriptedKeys& keys_;
-};
-
 struct Typing {
   const char* name;
   bool fullSpeed;
@@ -311,7 +299,7 @@ class TypingPastTheLimit : public HostileInput, public ::testing::WithParamInter
 TEST_P(TypingPastTheLimit, KeepsWhatFitsAndRingsForTheRest) {
   const Typing& typing = GetParam();
   keys.Type("2\rlong\r" + std::string(typing.typed, 'x') + "\r\r\r\r\rend\r5\ry");
-  OneKeyAtATime slow(keys);
+  OneAtATimeKeys slow(keys);
   Host host{fake.display, typing.fullSpeed ? static_cast<KeySource&>(keys) : slow, fake.clock, files, fake.printer,
             true};
   EXPECT_EQ(RunProgram(host), 0);

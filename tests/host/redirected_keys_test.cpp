@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "console/program_end.h"
 #include "host/signals.h"
 
 namespace korvan {
@@ -19,15 +20,21 @@ namespace {
 
 // Events as words, so a failure reads "char 130, Enter, end".
 std::string Describe(const KeyEvent& event) {
-  switch (event.kind) {
-    case KeyEvent::Kind::kEndOfInput: return "end";
-    case KeyEvent::Kind::kTerminate: return "terminate " + std::to_string(event.signal);
-    case KeyEvent::Kind::kKey: break;
-  }
+  if (event.kind == KeyEvent::Kind::kEndOfInput) return "end";
   if (event.key.name == KeyName::kBreak) return "Break";
   if (!event.key.IsCharacter()) return "named key " + std::to_string(static_cast<int>(event.key.name));
   if (event.key.code == 13) return "Enter";
   return "char " + std::to_string(event.key.code);
+}
+
+// The next read as words; a request to end the program, which the read
+// throws, as "program end" and the exit status.
+std::string NextRead(KeySource& keys) {
+  try {
+    return Describe(keys.NextKey());
+  } catch (const ProgramEnd& end) {
+    return "program end " + std::to_string(end.exitStatus);
+  }
 }
 
 std::vector<std::string> Chars(const std::string& text) {
@@ -215,8 +222,7 @@ void ExpectWhileWaiting(int signal, const std::string& expected) {
           std::this_thread::sleep_for(std::chrono::milliseconds(50));
           kill(getpid(), signal);
         }).detach();
-        const KeyEvent event = keys.NextKey();
-        std::_Exit(Describe(event) == expected ? 0 : 1);
+        std::_Exit(NextRead(keys) == expected ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
 }
@@ -224,7 +230,7 @@ void ExpectWhileWaiting(int signal, const std::string& expected) {
 TEST(RedirectedKeysTest, InterruptWhileWaitingIsBreak) { ExpectWhileWaiting(SIGINT, "Break"); }
 
 TEST(RedirectedKeysTest, TerminationWhileWaitingEndsTheWait) {
-  ExpectWhileWaiting(SIGTERM, "terminate " + std::to_string(SIGTERM));
+  ExpectWhileWaiting(SIGTERM, "program end " + std::to_string(128 + SIGTERM));
 }
 
 TEST(RedirectedKeysTest, OtherSignalsAreServicedAndTheWaitGoesOn) {
@@ -280,7 +286,8 @@ TEST(RedirectedKeysTest, SignalsComeBeforeBufferedKeys) {
         kill(getpid(), SIGINT);
         ok = ok && Describe(keys.NextKey()) == "Break" && Describe(keys.NextKey()) == "char 98";
         kill(getpid(), SIGHUP);
-        ok = ok && keys.KeyWaiting() && Describe(keys.NextKey()) == "terminate " + std::to_string(SIGHUP);
+        // A request to end is no key waiting; the read throws it.
+        ok = ok && !keys.KeyWaiting() && NextRead(keys) == "program end " + std::to_string(128 + SIGHUP);
         std::_Exit(ok ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");

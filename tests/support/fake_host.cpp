@@ -1,8 +1,55 @@
 #include "tests/support/fake_host.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#ifdef KORVAN_FAKE_HOST_GTEST
+#include <gtest/gtest.h>
+#endif
+
+#include "console/program_end.h"
 
 namespace korvan::testing {
+
+namespace {
+
+// Every ScriptedKeys alive, for the runs made in a child process.
+std::vector<ScriptedKeys*>& LiveScripts() {
+  static std::vector<ScriptedKeys*> live;
+  return live;
+}
+
+}  // namespace
+
+ScriptedKeys::ScriptedKeys() { LiveScripts().push_back(this); }
+
+ScriptedKeys::~ScriptedKeys() {
+  ReportUnrunChecks();
+  std::erase(LiveScripts(), this);
+}
+
+void ScriptedKeys::ReportUnrunChecks() {
+  if (checks.empty()) return;
+  std::size_t left = 0;
+  for (const auto& [index, due] : checks) left += due.size();
+  checks.clear();
+  const std::string message = std::to_string(left) + " Then check(s) never ran: the program read no key after them";
+#ifdef KORVAN_FAKE_HOST_GTEST
+  ADD_FAILURE() << message;
+#else
+  std::fprintf(stderr, "%s\n", message.c_str());
+  std::abort();
+#endif
+}
+
+void ReportEveryUnrunCheck() {
+  for (ScriptedKeys* keys : LiveScripts()) keys->ReportUnrunChecks();
+}
+
+void DropEveryUnrunCheck() {
+  for (ScriptedKeys* keys : LiveScripts()) keys->checks.clear();
+}
 
 KeyEvent ScriptedKeys::NextKey() {
   if (auto found = checks.find(taken); found != checks.end()) {
@@ -10,25 +57,34 @@ KeyEvent ScriptedKeys::NextKey() {
     checks.erase(found);
     for (auto& check : due) check();
   }
-  if (script.empty()) return KeyEvent{KeyEvent::Kind::kEndOfInput, {}, 0};
-  KeyEvent event = script.front();
+  if (script.empty()) return KeyEvent{KeyEvent::Kind::kEndOfInput, {}};
+  const ScriptedEvent event = script.front();
   script.pop_front();
   ++taken;
-  return event;
+  switch (event.kind) {
+    case ScriptedEvent::Kind::kKey: break;
+    case ScriptedEvent::Kind::kEndOfInput: return KeyEvent{KeyEvent::Kind::kEndOfInput, {}};
+    case ScriptedEvent::Kind::kTerminate: EndBySignal(event.signal);
+  }
+  return KeyEvent{KeyEvent::Kind::kKey, event.key};
+}
+
+bool ScriptedKeys::KeyWaiting() {
+  return !script.empty() && script.front().kind != ScriptedEvent::Kind::kTerminate && !checks.contains(taken);
 }
 
 ScriptedKeys& ScriptedKeys::Type(const std::string& text) {
-  for (char c : text) script.push_back(KeyEvent{KeyEvent::Kind::kKey, Key::Character(static_cast<std::uint8_t>(c)), 0});
+  for (char c : text) script.push_back({ScriptedEvent::Kind::kKey, Key::Character(static_cast<std::uint8_t>(c))});
   return *this;
 }
 
 ScriptedKeys& ScriptedKeys::Press(Key key) {
-  script.push_back(KeyEvent{KeyEvent::Kind::kKey, key, 0});
+  script.push_back({ScriptedEvent::Kind::kKey, key});
   return *this;
 }
 
 ScriptedKeys& ScriptedKeys::Terminate(int signal) {
-  script.push_back(KeyEvent{KeyEvent::Kind::kTerminate, {}, signal});
+  script.push_back({ScriptedEvent::Kind::kTerminate, {}, signal});
   return *this;
 }
 
@@ -45,13 +101,11 @@ TimeOfDay FakeClock::Now() {
 
 void FakeClock::Sleep(int milliseconds) {
   slept += milliseconds;
-  const long long before = hundredthsSinceMidnight;
   hundredthsSinceMidnight += (milliseconds + 9) / 10;
   if (hundredthsSinceMidnight >= 24LL * 3600 * 100) {
     hundredthsSinceMidnight -= 24LL * 3600 * 100;
     ++today.day;  // good enough for tests that cross one midnight
   }
-  (void)before;
 }
 
 void FakeClock::Set(int hours, int minutes, int seconds, int hundredths) {

@@ -37,11 +37,31 @@ class FakeDisplay : public Display {
   int bells = 0;
 };
 
+// One read of a script: a key, the end of the input, or a request to end
+// the program by a signal, which the read throws as ProgramEnd, as the
+// host's key sources do.
+struct ScriptedEvent {
+  enum class Kind { kKey, kEndOfInput, kTerminate };
+  Kind kind = Kind::kKey;
+  Key key{};
+  int signal = 0;  // for kTerminate
+};
+
 // Keys are taken in order; when the script runs out the input has ended.
+// Every Then check must have run by the time the keys are destroyed: one
+// that never ran fails the test.
 class ScriptedKeys : public KeySource {
  public:
+  ScriptedKeys();
+  ScriptedKeys(const ScriptedKeys&) = delete;
+  ScriptedKeys& operator=(const ScriptedKeys&) = delete;
+  ~ScriptedKeys() override;
+
   KeyEvent NextKey() override;
-  bool KeyWaiting() override { return !script.empty(); }
+  // A request to end the program is no key waiting, and neither is a key
+  // with a check before it: the program then shows its picture and waits,
+  // so that the check sees what the user would.
+  bool KeyWaiting() override;
   void DiscardTypeAhead() override { script.clear(); ++discards; }
 
   // Plain characters, one key each ('\r' is Enter).
@@ -53,10 +73,32 @@ class ScriptedKeys : public KeySource {
   // so a test can look at the screen at that moment.
   ScriptedKeys& Then(std::function<void()> check);
 
-  std::deque<KeyEvent> script;
+  // Fails the test for each check not run yet, and drops them.
+  void ReportUnrunChecks();
+
+  std::deque<ScriptedEvent> script;
   std::map<int, std::vector<std::function<void()>>> checks;  // by the index of the key they precede
   int discards = 0;
   int taken = 0;
+};
+
+// For a program run in a child process, where the checks of the scripts
+// run: the child reports the checks it left unrun, in every script alive,
+// and the parent then drops its own copies of them.
+void ReportEveryUnrunCheck();
+void DropEveryUnrunCheck();
+
+// Hands on the keys of another source as typed one at a time: no key is
+// ever waiting, so nothing is collected as type-ahead.
+class OneAtATimeKeys : public KeySource {
+ public:
+  explicit OneAtATimeKeys(KeySource& keys) : keys_(keys) {}
+  KeyEvent NextKey() override { return keys_.NextKey(); }
+  bool KeyWaiting() override { return false; }
+  void DiscardTypeAhead() override { keys_.DiscardTypeAhead(); }
+
+ private:
+  KeySource& keys_;
 };
 
 // Starts at 12:00:00.00 on 2026-12-22; Sleep moves it on.

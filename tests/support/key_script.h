@@ -17,17 +17,4 @@ namespace korvan::testing {
 // Appends the keys of the script; an unknown name fails the test.
 void Script(ScriptedKeys& keys, std::string_view script);
 
-// Hands on the keys of a ScriptedKeys as typed one at a time: no key is ever
-// waiting, so nothing is collected as type-ahead.
-class OneAtATimeKeys : public KeySource {
- public:
-  explicit OneAtATimeKeys(ScriptedKeys& keys) : keys_(keys) {}
-  KeyEvent NextKey() override { return keys_.NextKey(); }
-  bool KeyWaiting() override { return false; }
-  void DiscardTypeAhead() override { keys_.DiscardTypeAhead(); }
-
- private:
-  ScriptedKeys& keys_;
-};
-
 }  // namespace korvan::testing

@@ -45,6 +45,8 @@ bool RunInChild(const std::function<void()>& body) {
   }
   if (child == 0) {
     body();
+    // The scripts' checks ran here, or never: the parent cannot tell.
+    ReportEveryUnrunCheck();
     std::fflush(stdout);
     // No destructors, no test teardown: the parent owns those.
     _exit(::testing::Test::HasFailure() ? 1 : 0);
@@ -52,6 +54,7 @@ bool RunInChild(const std::function<void()>& body) {
   int status = 0;
   while (waitpid(child, &status, 0) < 0) {
   }
+  DropEveryUnrunCheck();
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 

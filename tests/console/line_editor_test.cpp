@@ -114,6 +114,51 @@ TEST_F(LineEditorTest, EditingKeysFollowTheTable) {
   }
 }
 
+// Each key's own effect on the insert mode, as the cursor's shape shows it
+// at the very next wait: no other key comes between to end the mode.
+TEST_F(LineEditorTest, KeysThatEndTheInsertModeAndKeysThatKeepIt) {
+  struct ModeCase {
+    std::string_view key;
+    bool insertAfter;
+  };
+  const ModeCase cases[] = {
+      // The moves, Ctrl+End and Ctrl+E, Esc and Ctrl+U, Ctrl+Enter end it.
+      {"{Left}", false}, {"{Right}", false}, {"{Home}", false}, {"{End}", false}, {"{CtrlLeft}", false},
+      {"{CtrlRight}", false}, {"{^B}", false}, {"{^F}", false}, {"{^K}", false}, {"{^N}", false},
+      {"{^\\}", false}, {"{^]}", false}, {"{CtrlEnd}", false}, {"{^E}", false}, {"{Esc}", false},
+      {"{^U}", false}, {"{^J}", false},
+      // Typing, the deletions of one code, Tab, the function keys and the
+      // refused keys keep it.
+      {"x", true}, {"{Bksp}", true}, {"{Del}", true}, {"{Tab}", true}, {"{F1}", true}, {"{Up}", true},
+      {"{^T}", true},
+  };
+  for (const ModeCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "key " << c.key);
+    FakeHost host;
+    Console entry{host.host};
+    CursorShape shown = CursorShape::kHidden;
+    Script(host.keys, "ab{Left}{Ins}");
+    Script(host.keys, c.key);
+    host.keys.Then([&] { shown = host.display.shown.GetCursorShape(); });
+    Script(host.keys, "{Enter}");
+    entry.screen.PlaceCursor(5, 1);
+    LineEditor(entry);
+    EXPECT_EQ(shown, c.insertAfter ? CursorShape::kHalfBlock : CursorShape::kUnderline);
+  }
+}
+
+TEST_F(LineEditorTest, InsertingIntoAFullTextIsRefused) {
+  // Overwriting in a full text keeps its length; inserting would pass 255.
+  OneAtATimeKeys slow(fake.keys);
+  Host host{fake.display, slow, fake.clock, fake.noFiles, fake.printer, true};
+  Console entry{host};
+  Script(fake.keys, Text(255, 'a') + "{Home}x{Ins}y{End}{Left}{Ins}z{Enter}");
+  entry.screen.PlaceCursor(1, 1);
+  EXPECT_EQ(LineEditor(entry), "x" + Text(254, 'a'));
+  entry.RingBells();
+  EXPECT_EQ(fake.display.bells, 2);
+}
+
 TEST_F(LineEditorTest, EchoShowsControlCodesAsGlyphsAndBlanksWhatAShorterTextLeft) {
   console.screen.PlaceCursor(3, 1);
   console.screen.WriteText("Name: ");

@@ -120,6 +120,8 @@ INSTANTIATE_TEST_SUITE_P(Bytes, RedirectedInputTest, ::testing::Values(
     InputCase{"CR LF", "a\r\nb\r\n", {"char 97", "Enter", "char 98", "Enter", "end"}},
     InputCase{"CR CR, LF CR, CR LF LF", "\r\r|\n\r|\r\n\n",
               {"Enter", "Enter", "char 124", "Enter", "Enter", "char 124", "Enter", "Enter", "end"}},
+    // Only a CR takes the LF after it: an LF ends its own line.
+    InputCase{"LF LF, CR LF CR LF", "\n\n|\r\n\r\n", {"Enter", "Enter", "char 124", "Enter", "Enter", "end"}},
     InputCase{"UTF-8", "\xc3\xa9\xe2\x96\x88", {"char 130", "char 219", "end"}},
     InputCase{"no code page 437 code", "a\xe2\x82\xac" "b", {"char 97", "char 98", "end"}},
     InputCase{"not UTF-8", "\xe9t\xe9", {"char 233", "char 116", "char 233", "end"}},

@@ -383,6 +383,7 @@ class CountingDisplay : public Display {
  public:
   void Present(const TextScreen&) override { ++presents; }
   void PresentSoon(const TextScreen&) override { ++soonPresents; }
+  void PresentHeld(const TextScreen&) override {}
   void Bell() override {}
   long presents = 0;
   long soonPresents = 0;

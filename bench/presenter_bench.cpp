@@ -15,6 +15,7 @@
 #include <string>
 
 #include "console/text_screen.h"
+#include "host/monotonic_time.h"
 #include "host/presenter.h"
 #include "host/terminal.h"
 
@@ -96,7 +97,7 @@ int main() {
   std::thread reader(Reader, master);
   korvan::Terminal terminal;
   if (!terminal.Start(options)) return 1;
-  korvan::Presenter presenter(terminal);
+  korvan::Presenter presenter(terminal, korvan::MonotonicMs);
   Drain(master);
 
   korvan::TextScreen screen;

@@ -10,7 +10,12 @@
 namespace korvan {
 
 struct Console {
-  explicit Console(Host& h) : host(h), printer(h.printer) {}
+  // The printer channel shows a held picture before it waits for the
+  // device, so the progress on the screen keeps up with a slow printer.
+  explicit Console(Host& h) : host(h), printer(h.printer, [this] { host.display.PresentHeld(screen); }) {}
+  // The channel's hook holds this console.
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
 
   // Shows the picture and rings the bells sounded since the last showing.
   void Present() {

@@ -31,8 +31,13 @@ class Display {
   // Show the picture now: the program is about to wait.
   virtual void Present(const TextScreen& screen) = 0;
   // Long output in progress: show the picture unless one was shown too
-  // recently (about 60 pictures a second at most).
+  // recently (about 60 pictures a second at most); a picture held back is
+  // shown by the next PresentSoon once the interval has passed.
   virtual void PresentSoon(const TextScreen& screen) = 0;
+  // The program is about to make a call that may block (a printer write):
+  // when PresentSoon held a picture back since the last showing, show the
+  // screen now; otherwise nothing.
+  virtual void PresentHeld(const TextScreen& screen) = 0;
   virtual void Bell() = 0;
 };
 

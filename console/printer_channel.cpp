@@ -181,9 +181,26 @@ void PrinterChannel::AppendLine(int& column, const Text& text) {
   column = 0;
 }
 
+void PrinterChannel::MarkPiece(int number) {
+  // A piece that has sent nothing yet gives way to the next.
+  if (!pieces_.empty() && pieces_.back().offset == used_) pieces_.pop_back();
+  pieces_.push_back({static_cast<std::uint32_t>(used_), number});
+}
+
+void PrinterChannel::NoteFailedPiece(std::size_t at) {
+  failedPiece_.reset();
+  for (const PieceStart& piece : pieces_) {
+    if (piece.offset > at) break;
+    failedPiece_ = piece.number;
+  }
+  pieces_.clear();
+}
+
 void PrinterChannel::BeginRun() {
   inRun_ = true;
   openedInRun_ = false;
+  pieces_.clear();
+  failedPiece_.reset();
 }
 
 void PrinterChannel::SendGathered() {
@@ -195,15 +212,21 @@ void PrinterChannel::EndRun() {
   // A failure here leaves the run open, and the error that follows abandons it.
   SendGathered();
   inRun_ = false;
+  pieces_.clear();
   if (!openedInRun_) return;
   openedInRun_ = false;
+  if (beforeWait_) beforeWait_();
   const PrinterFailure failure = device_.EndRun(false);
-  if (failure != PrinterFailure::kNone) Raise(ErrorNumberOf(failure));
+  if (failure != PrinterFailure::kNone) {
+    failedPiece_.reset();
+    Raise(ErrorNumberOf(failure));
+  }
 }
 
 void PrinterChannel::AbandonRun() {
   if (!inRun_) return;
   inRun_ = false;
+  pieces_.clear();
   if (used_ > 0) {
     column_ = pendingColumn_;
     used_ = 0;
@@ -219,6 +242,7 @@ void PrinterChannel::OpenForSending() {
   // Whatever kind of failure the opening meets, the device is unavailable.
   if (device_.Open() != PrinterFailure::kNone) {
     open_ = false;
+    NoteFailedPiece(used_);
     Raise(kDeviceUnavailable);
   }
   open_ = true;
@@ -228,6 +252,7 @@ void PrinterChannel::OpenForSending() {
 void PrinterChannel::TransmitFront(std::size_t size) {
   std::size_t sent = 0;
   PrinterFailure failure = PrinterFailure::kNone;
+  if (beforeWait_) beforeWait_();
   // A device may take part of the bytes without a failure; the rest follow.
   while (sent < size) {
     std::size_t took = 0;
@@ -245,6 +270,11 @@ void PrinterChannel::TransmitFront(std::size_t size) {
     pendingColumn_ = ColumnOver(pendingColumn_, std::string_view(buffer_.get(), size));
     std::memmove(buffer_.get(), buffer_.get() + size, used_ - size);
     used_ -= size;
+    // The pieces wholly sent go; the one the write ended in now begins at 0.
+    std::size_t gone = 0;
+    while (gone + 1 < pieces_.size() && pieces_[gone + 1].offset <= size) ++gone;
+    pieces_.erase(pieces_.begin(), pieces_.begin() + static_cast<std::ptrdiff_t>(gone));
+    for (PieceStart& piece : pieces_) piece.offset = piece.offset > size ? piece.offset - static_cast<std::uint32_t>(size) : 0;
     return;
   }
   // The failure stands at byte `sent`: the column is what the bytes before it
@@ -252,6 +282,7 @@ void PrinterChannel::TransmitFront(std::size_t size) {
   // the CR has set the column to 0 and the LF is the failing byte; it is not
   // made up later, as nothing but the rules' own bytes ever reaches the printer.
   column_ = ColumnOver(pendingColumn_, std::string_view(buffer_.get(), sent));
+  NoteFailedPiece(sent);
   used_ = 0;
   Raise(ErrorNumberOf(failure));
 }
@@ -260,6 +291,7 @@ void PrinterChannel::Close() {
   inRun_ = false;
   openedInRun_ = false;
   used_ = 0;
+  pieces_.clear();
   if (!open_) return;
   device_.Close();
   open_ = false;

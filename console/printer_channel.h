@@ -6,12 +6,20 @@
 // to the device in writes of up to kPrinterWriteSize bytes; outside a run
 // every call sends its bytes at once. Either way a failure stands at the byte
 // the device refused: the bytes before it have gone, nothing after it is
-// sent, and the column is what the bytes that went made of it.
+// sent, and the column is what the bytes that went made of it. As the
+// failing byte may belong to a line gathered well before the call that
+// raises, a flow marks its pieces (the copies of a label), and the channel
+// tells which piece the failing byte is in.
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "console/host_interfaces.h"
 #include "console/text.h"
@@ -24,7 +32,12 @@ inline constexpr std::size_t kPrinterWriteSize = 64 * 1024;
 
 class PrinterChannel {
  public:
-  explicit PrinterChannel(PrinterDevice& device) : device_(device) {}
+  // `beforeWait` runs before every device call that may wait (a write, the
+  // end of a run): the console shows there a picture that the display's
+  // rate limit held back, so the screen does not lag behind the printer
+  // while the program waits for it.
+  explicit PrinterChannel(PrinterDevice& device, std::function<void()> beforeWait = {})
+      : device_(device), beforeWait_(std::move(beforeWait)) {}
 
   // Sends one line and its line end. Raises 68, 24, 25, 27 or 57 at the
   // failing byte, the bytes before it sent and the column kept.
@@ -34,6 +47,14 @@ class PrinterChannel {
   // there when it cannot be); within a run the bytes are gathered, and a
   // failure of a write shows at the call that made it.
   void SendLines(std::span<const Text> lines, int emptyLinesAfter = 0);
+
+  // The lines sent from here on, to the next mark, are piece `number` of the
+  // run (a copy of a label).
+  void MarkPiece(int number);
+  // The piece holding the byte at which the failure raised last stands: for
+  // a failed opening the piece being sent; nothing when no piece was marked
+  // since the run began, and for a job that failed at the run's end.
+  std::optional<int> FailedPiece() const { return failedPiece_; }
 
   // A print run starts: the bytes sent until EndRun are one job.
   void BeginRun();
@@ -71,11 +92,14 @@ class PrinterChannel {
   // is worked out from the bytes the device took, the rest is dropped and
   // the failure is raised.
   void TransmitFront(std::size_t size);
+  // A failure stands at buffer_[at]: notes its piece, then drops the marks.
+  void NoteFailedPiece(std::size_t at);
 
   // A write's worth and more than one piece adds (a printer line's bytes).
   static constexpr std::size_t kBufferSize = kPrinterWriteSize + 1024;
 
   PrinterDevice& device_;
+  std::function<void()> beforeWait_;
   bool open_ = false;
   bool inRun_ = false;
   bool openedInRun_ = false;  // the device was opened for this run: EndRun is due
@@ -87,6 +111,15 @@ class PrinterChannel {
   std::unique_ptr<char[]> buffer_;
   std::size_t used_ = 0;
   int pendingColumn_ = 0;
+  // Where each marked piece begins in buffer_, in order; the first may have
+  // begun before buffer_[0] (its start offset is then 0). Invariant: every
+  // start is at most used_.
+  struct PieceStart {
+    std::uint32_t offset;
+    int number;
+  };
+  std::vector<PieceStart> pieces_;
+  std::optional<int> failedPiece_;
 };
 
 }  // namespace korvan

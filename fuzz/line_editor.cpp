@@ -289,6 +289,7 @@ class CheckingDisplay : public Display {
     ++waits_;
   }
   void PresentSoon(const TextScreen&) override {}
+  void PresentHeld(const TextScreen&) override {}
   void Bell() override { ++bells; }
   std::size_t Waits() const { return waits_; }
   int bells = 0;

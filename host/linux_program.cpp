@@ -20,6 +20,7 @@
 #include "host/label_stock.h"
 #include "host/lpt1_device.h"
 #include "host/lpt1_printer.h"
+#include "host/monotonic_time.h"
 #include "host/pdf_label_printer.h"
 #include "host/posix_file_system.h"
 #include "host/presenter.h"
@@ -97,7 +98,7 @@ class WatchedPrinter : public PrinterDevice {
 struct LinuxHost {
   LinuxHost(Terminal& terminal, bool keysFromTerminal)
       : terminal_(terminal), clock([this] { Service(); }), printer(Lpt1SettingFromEnvironment()) {
-    if (terminal.HasScreen()) presenter.emplace(terminal);
+    if (terminal.HasScreen()) presenter.emplace(terminal, MonotonicMs);
     if (keysFromTerminal) {
       KeyDecoder decoder(EscDelayFromSetting(std::getenv("ESCDELAY")));
       AddTerminfoSequences(decoder);

@@ -9,14 +9,12 @@
 #include <climits>
 #include <cstring>
 #include <cwchar>
+#include <utility>
 
 #include "host/cp437.h"
 
 namespace korvan {
 namespace {
-
-// At most about 60 pictures a second during long output.
-constexpr auto kSoonInterval = std::chrono::milliseconds(16);
 
 constexpr const char kSmallNotice[] = "Korvan needs a terminal of at least 80 x 25; please enlarge this one.";
 
@@ -85,7 +83,7 @@ bool LocaleCanShow(char32_t character) {
 
 }  // namespace
 
-Presenter::Presenter(Terminal& terminal) : terminal_(terminal) {
+Presenter::Presenter(Terminal& terminal, Milliseconds now) : terminal_(terminal), now_(std::move(now)) {
   set_term(terminal_.Screen());
   utf8_ = LocaleIsUtf8();
   for (int code = 0; code < 256; ++code) {
@@ -162,11 +160,15 @@ void Presenter::Present(const TextScreen& screen) {
 }
 
 void Presenter::PresentSoon(const TextScreen& screen) {
-  if (Clock::now() - lastShown_ < kSoonInterval) {
-    pending_ = true;
+  if (shownOnce_ && now_() - lastShownMs_ < kSoonIntervalMs) {
+    held_ = true;
     return;
   }
   Present(screen);
+}
+
+void Presenter::PresentHeld(const TextScreen& screen) {
+  if (held_) Present(screen);
 }
 
 void Presenter::Bell() {
@@ -190,12 +192,14 @@ void Presenter::SendRow(int row, int first, int last) {
     }
     shown_[index] = cell;
   }
+  cellsHanded_ += static_cast<std::size_t>(last - first + 1);
 }
 
 void Presenter::Show() {
   set_term(terminal_.Screen());
-  lastShown_ = Clock::now();
-  pending_ = false;
+  lastShownMs_ = now_();
+  shownOnce_ = true;
+  held_ = false;
   if (!fits_) {
     ShowNotice();
     return;

@@ -1,11 +1,13 @@
 #pragma once
 // Shows the TextScreen on a terminal through ncursesw. The presenter keeps a
-// copy of what the terminal shows and sends only the cells that differ;
-// pictures asked for during long output are coalesced to about 60 a second.
+// copy of what the terminal shows and hands ncurses only the cells that
+// differ; pictures asked for during long output are coalesced to about 60 a
+// second, by a time it is given (as the key decoder is), never reads itself.
 
 #include <array>
-#include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "console/host_interfaces.h"
 #include "console/text_screen.h"
@@ -15,12 +17,22 @@ namespace korvan {
 
 class Presenter : public Display {
  public:
+  // The least time between two pictures of PresentSoon: about 60 a second.
+  static constexpr std::int64_t kSoonIntervalMs = 16;
+  // Milliseconds that never go back, any origin (MonotonicMs on the host).
+  using Milliseconds = std::function<std::int64_t()>;
+
   // The terminal must have a screen (Terminal::HasScreen).
-  explicit Presenter(Terminal& terminal);
+  Presenter(Terminal& terminal, Milliseconds now);
 
   void Present(const TextScreen& screen) override;
   void PresentSoon(const TextScreen& screen) override;
+  void PresentHeld(const TextScreen& screen) override;
   void Bell() override;
+
+  // The cells handed to ncurses so far, one count a cell drawn: what the
+  // pictures cost before ncurses' own comparison.
+  std::size_t CellsHanded() const { return cellsHanded_; }
 
   // The terminal changed size: fit the picture to it again. While it is
   // smaller than 80 x 25 a one-line notice stands in for the picture.
@@ -32,7 +44,6 @@ class Presenter : public Display {
   bool Fits() const { return fits_; }
 
  private:
-  using Clock = std::chrono::steady_clock;
   struct Picture {
     std::array<Cell, kRows * kColumns> cells{};
     int row = 1;
@@ -49,6 +60,7 @@ class Presenter : public Display {
   void SetUpColours();
 
   Terminal& terminal_;
+  Milliseconds now_;
   Picture wanted_;  // the picture last handed in
   // What the terminal shows. Invariant: when fullRedraw_ is false, every
   // cell equals what the terminal shows inside the 80 x 25 picture.
@@ -56,8 +68,12 @@ class Presenter : public Display {
   bool fullRedraw_ = true;
   bool fits_ = true;
   bool havePicture_ = false;
-  bool pending_ = false;  // a PresentSoon picture not shown yet
-  Clock::time_point lastShown_{};
+  // PresentSoon held a picture back since the last showing.
+  bool held_ = false;
+  // When a picture was last shown; none yet at first.
+  std::int64_t lastShownMs_ = 0;
+  bool shownOnce_ = false;
+  std::size_t cellsHanded_ = 0;
   int colours_ = 0;       // 16, 8 or 0 (no colour)
   bool utf8_ = true;
   // The locale can show the code's glyph (always, under UTF-8).

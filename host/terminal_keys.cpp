@@ -9,10 +9,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 
 #include "console/program_exit.h"
 #include "host/key_table.h"
+#include "host/monotonic_time.h"
 #include "host/signals.h"
 
 namespace korvan {
@@ -30,11 +30,6 @@ void AddTerminfoSequences(KeyDecoder& decoder) {
 TerminalKeys::TerminalKeys(int fd, KeyDecoder decoder, Waiter waiter)
     : fd_(fd), decoder_(std::move(decoder)), waiter_(std::move(waiter)) {}
 
-std::int64_t TerminalKeys::NowMs() {
-  using namespace std::chrono;
-  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
 void TerminalKeys::Collect(std::int64_t nowMs) {
   while (std::optional<Key> key = decoder_.Next(nowMs)) keys_.push_back(*key);
 }
@@ -48,21 +43,21 @@ void TerminalKeys::Wait(int timeoutMs) {
     char buffer[4096];
     const ssize_t got = read(fd_, buffer, sizeof buffer);
     if (got > 0) {
-      decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(got)), NowMs());
+      decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(got)), MonotonicMs());
     } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
       // The terminal has gone (a pty whose other side closed reads EIO).
       hungUp_ = true;
     }
   }
   if (waiter_.service) waiter_.service();
-  Collect(NowMs());
+  Collect(MonotonicMs());
 }
 
 KeyEvent TerminalKeys::NextKey() {
   for (;;) {
     if (const int signal = TerminationSignal(); signal != 0) EndBySignal(signal);
     if (TakeBreakRequest()) return KeyEvent{KeyEvent::Kind::kKey, Key::Named(KeyName::kBreak)};
-    const std::int64_t now = NowMs();
+    const std::int64_t now = MonotonicMs();
     Collect(now);
     if (Accepts() && !keys_.empty()) {
       const Key key = keys_.front();

@@ -36,7 +36,6 @@ class TerminalKeys : public KeySource {
   void DiscardTypeAhead() override;
 
  private:
-  static std::int64_t NowMs();
   // Reads what is there (waiting at most timeoutMs, -1 for ever) and
   // decodes it; returns after any signal too.
   void Wait(int timeoutMs);

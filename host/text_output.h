@@ -21,6 +21,7 @@ class TextOutput : public Display {
     shown_ = true;
   }
   void PresentSoon(const TextScreen&) override {}
+  void PresentHeld(const TextScreen&) override {}
   void Bell() override {}
 
   // Writes the last picture to fd; nothing when none was shown.

@@ -1,5 +1,8 @@
 #include "labels/print_copies.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "console/keyboard_entry.h"
 #include "console/palette.h"
 #include "pieces/screen_pieces.h"
@@ -15,6 +18,27 @@ void PrinterReadyPrompt(Console& console) {
   screen.SetColours(kWhite, kBlack);
   SingleKeyRead(console);
 }
+
+namespace {
+
+// "Printing #", the copy's number, "of " and the count, at row 22 from
+// column 30, each without a line end; the cursor stays after it.
+struct Progress {
+  const Text printing = "Printing #";
+  const Text of = "of ";
+  Text count;
+
+  Text Of(int copy) const { return printing + NumberText(static_cast<std::int16_t>(copy)) + of + count; }
+  void Write(TextScreen& screen, int copy) const {
+    screen.PlaceCursor(kPromptRow, 30);
+    screen.WriteText(printing);
+    screen.WriteText(NumberText(static_cast<std::int16_t>(copy)));
+    screen.WriteText(of);
+    screen.WriteText(count);
+  }
+};
+
+}  // namespace
 
 void SendLabel(Console& console, const LabelRecord& label) {
   // The five lines and the empty one in one write; the lines are not copied.
@@ -41,21 +65,30 @@ ScreenId PrintCopies(Session& session) {
   // a run. An error abandons the run in the screen loop.
   console.printer.BeginRun();
   // The texts that stay the same from copy to copy are made once.
-  const Text printing = "Printing #";
-  const Text of = "of ";
-  const Text count = NumberText(copyCount);
-  for (int n = 1; n <= lastCopy; ++n) {
-    screen.PlaceCursor(kPromptRow, 30);
-    screen.WriteText(printing);
-    screen.WriteText(NumberText(static_cast<std::int16_t>(n)));
-    screen.WriteText(of);
-    screen.WriteText(count);
-    console.PresentSoon();
-    SendLabel(console, session.currentLabel);
+  const Progress progress{.count = NumberText(copyCount)};
+  int n = 1;
+  try {
+    for (; n <= lastCopy; ++n) {
+      progress.Write(screen, n);
+      console.PresentSoon();
+      // Each copy a piece of the run, so that a failure tells its copy.
+      console.printer.MarkPiece(n);
+      SendLabel(console, session.currentLabel);
+    }
+    // The last count stays in view while the job is finished.
+    if (lastCopy >= 1) console.Present();
+    console.printer.EndRun();
+  } catch (const RunTimeError&) {
+    // The bytes go out in writes of many copies, so the failing byte may
+    // lie in a copy long before the one being added: the progress goes back
+    // to that copy, the error's picture showing where printing stopped.
+    if (const std::optional<int> failed = console.printer.FailedPiece(); failed && *failed != std::min(n, lastCopy)) {
+      screen.PlaceCursor(kPromptRow, 30);
+      screen.WriteText(RepeatChar(static_cast<int>(progress.Of(std::min(n, lastCopy)).size()), ' '));
+      progress.Write(screen, *failed);
+    }
+    throw;
   }
-  // The last count stays in view while the job is finished.
-  if (lastCopy >= 1) console.Present();
-  console.printer.EndRun();
   return ScreenId::kMainMenu;
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -329,14 +330,16 @@ int ModelColumn(const std::string& bytes) {
 
 class PrintRun : public PrinterChannelTest {
  protected:
-  // Sends `copies` copies in one run; the copy (1-based) during which an
-  // error was raised, copies + 1 for one raised at the run's end, 0 for none.
+  // Sends `copies` copies in one run, each marked as a piece; the copy
+  // (1-based) during which an error was raised, copies + 1 for one raised at
+  // the run's end, 0 for none.
   int RunCopies(int copies, int* raised = nullptr) {
     int at = 0;
     const int number = ErrorOf([&] {
       channel.BeginRun();
       for (int n = 1; n <= copies; ++n) {
         at = n;
+        channel.MarkPiece(n);
         channel.SendLines(kLongLabel, 1);
       }
       at = copies + 1;
@@ -370,6 +373,7 @@ TEST_F(PrintRun, TheFirstLineOfARunOpensTheDeviceAndAFailedOpeningSendsNothing) 
   EXPECT_EQ(RunCopies(3, &raised), kDeviceUnavailable);
   // At the first copy, as a printer that is not there shows at once.
   EXPECT_EQ(raised, 1);
+  EXPECT_EQ(channel.FailedPiece(), 1);
   EXPECT_EQ(printer.writes, 0);
   EXPECT_TRUE(printer.jobs.empty()) << "a run that opened nothing has no job to end";
   EXPECT_EQ(RunCopies(1), 0);
@@ -400,6 +404,7 @@ TEST_F(PrintRun, AJobThatFailsRaises57AtTheRunsEndWithEveryByteSent) {
   int raised = -1;
   EXPECT_EQ(RunCopies(3, &raised), kDeviceIoError);
   EXPECT_EQ(raised, 4);
+  EXPECT_EQ(channel.FailedPiece(), std::nullopt) << "no byte failed";
   EXPECT_EQ(printer.bytes, LongLabelBytes() + LongLabelBytes() + LongLabelBytes());
   EXPECT_EQ(printer.abandoned, (std::vector<bool>{false})) << "the job was ended once, at the run's end";
   EXPECT_FALSE(channel.InRun());
@@ -468,6 +473,9 @@ TEST_P(WriteBoundary, AFailureStandsAtItsByteOnEitherSideOfAWrite) {
   const std::size_t write = static_cast<std::size_t>(failAt) / kPrinterWriteSize;
   const std::size_t filledBy = ((write + 1) * kPrinterWriteSize + LongLabelBytes().size() - 1) / LongLabelBytes().size();
   EXPECT_EQ(raised, std::min(static_cast<int>(filledBy), copies + 1));
+  // The copy that holds the failing byte, which the raising copy may be far
+  // past: where the flow's progress must stand.
+  EXPECT_EQ(channel.FailedPiece(), static_cast<int>(failAt / static_cast<long long>(LongLabelBytes().size())) + 1);
   // The job was abandoned, and the next line goes on from that column.
   EXPECT_EQ(printer.abandoned, (std::vector<bool>{true}));
   printer.failAt = -1;
@@ -487,8 +495,52 @@ INSTANTIATE_TEST_SUITE_P(
                       // 264,000 bytes: the fifth write is sent at the run's end.
                       BoundaryCase{"LastByteOfTheFourthWrite", 262143},
                       BoundaryCase{"FirstByteOfTheLastWrite", 262144},
-                      BoundaryCase{"LastByteOfTheRun", 263999}),
+                      BoundaryCase{"LastByteOfTheRun", 263999},
+                      // The first and last bytes of a copy inside a write.
+                      BoundaryCase{"FirstByteOfTheThirdCopy", 264}, BoundaryCase{"LastByteOfTheThirdCopy", 395}),
     [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(PrintRun, APieceLeftUnmarkedBelongsToThePieceBeforeIt) {
+  printer.failAt = 40;
+  EXPECT_EQ(ErrorOf([&] {
+              channel.BeginRun();
+              channel.MarkPiece(7);
+              channel.SendLines(std::vector<Text>{Letters(30)});
+              channel.SendLines(std::vector<Text>{Letters(30)});
+              channel.EndRun();
+            }),
+            kOutOfPaper);
+  EXPECT_EQ(channel.FailedPiece(), 7);
+  channel.AbandonRun();
+  // A run that marks nothing has no piece to tell.
+  printer.failAt = static_cast<long long>(printer.bytes.size()) + 3;
+  EXPECT_EQ(RunCopies(0), 0);
+  EXPECT_EQ(ErrorOf([&] {
+              channel.BeginRun();
+              channel.SendLine("Ann Lee");
+              channel.EndRun();
+            }),
+            kOutOfPaper);
+  EXPECT_EQ(channel.FailedPiece(), std::nullopt);
+}
+
+// Before every call that may wait for the device the channel lets the
+// console show a picture held back, and not before one that does not.
+TEST(PrinterChannelWaits, TheHookRunsBeforeEveryWriteAndTheRunsEnd) {
+  CapturingPrinter printer;
+  printer.oneJobPerRun = true;
+  std::vector<std::string> calls;
+  PrinterChannel channel(printer, [&] { calls.push_back("hook"); });
+  printer.atWrite = [&](std::size_t) { calls.push_back("write"); };
+  printer.atEndRun = [&](bool) { calls.push_back("end"); };
+  channel.BeginRun();
+  for (int n = 0; n < 1000; ++n) channel.SendLines(kLongLabel, 1);  // 132,000 bytes: two whole writes
+  channel.EndRun();
+  EXPECT_EQ(calls, (std::vector<std::string>{"hook", "write", "hook", "write", "hook", "write", "hook", "end"}));
+  calls.clear();
+  channel.SendLine("Ann Lee");
+  EXPECT_EQ(calls, (std::vector<std::string>{"hook", "write"})) << "a line outside a run is a write too";
+}
 
 // ---- Closing -----------------------------------------------------------------
 

@@ -64,6 +64,65 @@ TEST_F(PrintRunFlow, ProgressIsShownAsEachCopyIsAdded) {
   EXPECT_EQ(fake.printer.writes, 1);
 }
 
+// Before the program waits for the printer, the screen shows the copy being
+// added: the picture of the last copy is never left held back by the rate
+// limit while a write blocks.
+TEST_F(PrintRunFlow, EveryWriteToThePrinterComesAfterThePictureOfTheCopyBeingAdded) {
+  const std::size_t copyBytes = kAnnLee.size();
+  std::vector<std::string> shownAtWrites;
+  std::vector<std::string> copyOfWrites;
+  fake.printer.atWrite = [&](std::size_t size) {
+    shownAtWrites.push_back(ShownRow(22, 30, 25));
+    // The copy that holds the write's last byte is the one being added.
+    const std::size_t last = (fake.printer.bytes.size() + size + copyBytes - 1) / copyBytes;
+    copyOfWrites.push_back("Printing # " + std::to_string(last) + " of  4000 ");
+  };
+  keys.Type(kAnnLeeKeys + "4000\r 5\ry");
+  EXPECT_EQ(Run(), 0);
+  // 160,000 bytes: two whole writes while the copies are added, the rest at
+  // the run's end.
+  ASSERT_EQ(shownAtWrites.size(), 3u);
+  EXPECT_EQ(shownAtWrites, copyOfWrites);
+  EXPECT_EQ(fake.display.heldPresents, 2) << "the last write follows a full showing of the last copy";
+}
+
+// The copies go out in writes of many at once, so the error of the one that
+// fails is raised while a later copy is being added, or at the run's end: the
+// picture left shows the copy the failing byte was in, as if printing had
+// stopped there.
+struct FailingCopy {
+  const char* name;
+  int copies;
+  int failingCopy;
+};
+void PrintTo(const FailingCopy& c, std::ostream* out) { *out << c.name; }
+
+class FailingCopyFlow : public PrintRunFlow, public ::testing::WithParamInterface<FailingCopy> {};
+
+TEST_P(FailingCopyFlow, TheReportStandsUnderTheProgressOfTheCopyThatFailed) {
+  const FailingCopy& c = GetParam();
+  fake.printer.failAt = static_cast<long long>(kAnnLee.size()) * (c.failingCopy - 1) + 10;
+  keys.Type(kAnnLeeKeys + std::to_string(c.copies) + "\r ");
+  EXPECT_EQ(Run(), kExitFailed);
+  // The report's line, and the progress on the line above it.
+  int report = 0;
+  for (int row = 2; row <= kRows && report == 0; ++row)
+    if (ShownRow(row).rfind("Out of paper in line", 0) == 0) report = row;
+  ASSERT_NE(report, 0) << "no report on the screen";
+  const std::string progress = "Printing # " + std::to_string(c.failingCopy) + " of  " + std::to_string(c.copies) + " ";
+  EXPECT_EQ(ShownRow(report - 1, 10, 60), std::string(20, ' ') + progress + std::string(40 - progress.size(), ' '));
+}
+
+INSTANTIATE_TEST_SUITE_P(Copies, FailingCopyFlow,
+                         ::testing::Values(
+                             // One write, at the run's end, after the last copy was shown.
+                             FailingCopy{"InTheOnlyWriteAtTheRunsEnd", 1000, 3},
+                             // Raised by copy 1639, whose bytes fill the first write.
+                             FailingCopy{"InAWriteMadeWhileALaterCopyIsAdded", 3000, 10},
+                             FailingCopy{"InTheCopyBeingAdded", 3000, 1639},
+                             FailingCopy{"InTheLastCopy", 2, 2}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
 TEST_F(PrintRunFlow, AFaultyFieldEndsTheJobWithTheLabelsBeforeItSentAndTheRouteAfter) {
   // Two whole labels, then one that ends early: 62 after both are printed.
   PutFile("SHORT.LPI", kBoEkFile + kBoEkFile + "\"Cy\"\r\n\"Dale\"\r\n");

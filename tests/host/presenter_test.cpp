@@ -11,11 +11,13 @@
 #include <vterm.h>
 
 #include <clocale>
+#include <cstdint>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "console/text_screen.h"
+#include "host/monotonic_time.h"
 #include "host/terminal.h"
 
 namespace korvan {
@@ -82,7 +84,7 @@ class PresenterTest : public ::testing::Test {
 };
 
 TEST_F(PresenterTest, CellsShowTheirGlyphAndColours) {
-  Presenter presenter(terminal_);
+  Presenter presenter(terminal_, MonotonicMs);
   TextScreen screen;
   screen.ClearScreen();
   screen.SetColours(15, 0);
@@ -124,15 +126,18 @@ TEST_F(PresenterTest, CellsShowTheirGlyphAndColours) {
 }
 
 TEST_F(PresenterTest, UnchangedPictureSendsNothingAndOneCellSendsLittle) {
-  Presenter presenter(terminal_);
+  Presenter presenter(terminal_, MonotonicMs);
   TextScreen screen;
   screen.ClearScreen();
   screen.SetColours(15, 1);
   screen.WriteLine("Korvan");
   presenter.Present(screen);
   EXPECT_NE(Drain(), "");
+  EXPECT_EQ(presenter.CellsHanded(), static_cast<std::size_t>(kRows * kColumns)) << "the first picture whole";
   presenter.Present(screen);
   EXPECT_EQ(Drain(), "");
+  // The presenter's own comparison, not ncurses': nothing handed over.
+  EXPECT_EQ(presenter.CellsHanded(), static_cast<std::size_t>(kRows * kColumns));
 
   screen.PlaceCursor(10, 40);
   screen.PutChar('x');
@@ -141,12 +146,78 @@ TEST_F(PresenterTest, UnchangedPictureSendsNothingAndOneCellSendsLittle) {
   EXPECT_NE(change.find('x'), std::string::npos);
   // A move, the colours, the glyph, and ncurses' return to its normal pen.
   EXPECT_LT(change.size(), 60u) << "only the changed cell is sent";
+  EXPECT_EQ(presenter.CellsHanded(), static_cast<std::size_t>(kRows * kColumns) + 1);
   EXPECT_EQ(CellAt(10, 40).chars[0], U'x');
   EXPECT_EQ(CellAt(1, 1).chars[0], U'K');
+
+  // A row's damaged range runs from its first changed cell to its last.
+  screen.PlaceCursor(12, 3);
+  screen.WriteText("a");
+  screen.PlaceCursor(12, 8);
+  screen.WriteText("b");
+  presenter.Present(screen);
+  Drain();
+  EXPECT_EQ(presenter.CellsHanded(), static_cast<std::size_t>(kRows * kColumns) + 1 + 6);
+}
+
+// The rate limit of long output, by the time the presenter is given: a
+// picture within 16 ms of the last is held back, shown by the first
+// PresentSoon after the interval, or at once before a call that may block.
+TEST_F(PresenterTest, PicturesAskedForSoonAreHeldWithinTheIntervalAndShownAfterIt) {
+  std::int64_t now = 1000;
+  Presenter presenter(terminal_, [&now] { return now; });
+  TextScreen screen;
+  screen.ClearScreen();
+  screen.PlaceCursor(22, 30);
+  const auto progress = [&](const char* text) {
+    screen.PlaceCursor(22, 30);
+    screen.WriteText(text);
+  };
+  progress("Printing # 1 ");
+  presenter.PresentSoon(screen);
+  Drain();
+  const std::size_t first = presenter.CellsHanded();
+  EXPECT_EQ(first, static_cast<std::size_t>(kRows * kColumns)) << "the first is shown at once";
+
+  now += 15;
+  progress("Printing # 2 ");
+  presenter.PresentSoon(screen);
+  EXPECT_EQ(presenter.CellsHanded(), first) << "held within the interval";
+  EXPECT_EQ(Drain(), "");
+
+  // Before a call that may block, the held picture is shown.
+  presenter.PresentHeld(screen);
+  EXPECT_EQ(presenter.CellsHanded(), first + 1);
+  Drain();
+  EXPECT_EQ(CellAt(22, 41).chars[0], U'2');
+  presenter.PresentHeld(screen);
+  EXPECT_EQ(presenter.CellsHanded(), first + 1) << "nothing held: nothing shown";
+
+  // The interval counts from the last showing: 15 ms later, held again;
+  // 16 ms after it, the next PresentSoon shows the newest picture.
+  now += 15;
+  progress("Printing # 3 ");
+  presenter.PresentSoon(screen);
+  EXPECT_EQ(presenter.CellsHanded(), first + 1);
+  now += 1;
+  progress("Printing # 4 ");
+  presenter.PresentSoon(screen);
+  EXPECT_EQ(presenter.CellsHanded(), first + 2);
+  Drain();
+  EXPECT_EQ(CellAt(22, 41).chars[0], U'4');
+
+  // A showing of its own ends the hold too.
+  now += 1;
+  progress("Printing # 5 ");
+  presenter.PresentSoon(screen);
+  presenter.Present(screen);
+  const std::size_t shown = presenter.CellsHanded();
+  presenter.PresentHeld(screen);
+  EXPECT_EQ(presenter.CellsHanded(), shown);
 }
 
 TEST_F(PresenterTest, CursorShownOnlyWhileAnEntryWaits) {
-  Presenter presenter(terminal_);
+  Presenter presenter(terminal_, MonotonicMs);
   TextScreen screen;
   screen.ClearScreen();
   screen.PlaceCursor(22, 40);
@@ -176,7 +247,7 @@ TEST_F(PresenterTest, CursorShownOnlyWhileAnEntryWaits) {
 // On the PC the cursor is drawn in the colour of its cell's text: black in
 // the grey label box, where the terminal's own light cursor would vanish.
 TEST_F(PresenterTest, CursorTakesTheColourOfItsCellsTextAndGetsTheTerminalsOwnBack) {
-  Presenter presenter(terminal_);
+  Presenter presenter(terminal_, MonotonicMs);
   TextScreen screen;
   screen.ClearScreen();
   screen.PlaceCursor(12, 24);
@@ -214,7 +285,7 @@ TEST_F(PresenterTest, CursorTakesTheColourOfItsCellsTextAndGetsTheTerminalsOwnBa
 // A stop gives the terminal back with its own colour; the picture drawn
 // again after it, or a continue, brings the cell's colour back.
 TEST_F(PresenterTest, CursorColourIsGivenBackForAStopAndTakenAgainAfter) {
-  Presenter presenter(terminal_);
+  Presenter presenter(terminal_, MonotonicMs);
   TextScreen screen;
   screen.ClearScreen();
   screen.SetColours(15, 0);
@@ -252,7 +323,7 @@ TEST_F(PresenterTest, ATerminalWithoutCursorColourGetsNone) {
     options.type = "screen-256color";
     ASSERT_TRUE(terminal.Start(options));
     EXPECT_FALSE(terminal.HasCursorColour());
-    Presenter presenter(terminal);
+    Presenter presenter(terminal, MonotonicMs);
     TextScreen screen;
     screen.ClearScreen();
     screen.SetCursorShape(CursorShape::kUnderline);

@@ -126,6 +126,7 @@ PrinterFailure CapturingPrinter::Open() {
 
 PrinterFailure CapturingPrinter::Write(const char* data, std::size_t size, std::size_t& written) {
   ++writes;
+  if (atWrite) atWrite(size);
   largestWrite = std::max(largestWrite, size);
   written = size;
   if (failAt >= 0 && static_cast<long long>(bytes.size() + size) > failAt) {

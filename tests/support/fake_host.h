@@ -20,12 +20,21 @@ class FakeDisplay : public Display {
  public:
   void Present(const TextScreen& screen) override {
     ++presents;
+    held = false;
     shown = screen;
     if (frames.size() < 2000) frames.push_back(screen);
   }
+  // Every picture of PresentSoon counts as held back until the next
+  // PresentHeld or Present, as if each came within the rate limit.
   void PresentSoon(const TextScreen& screen) override {
     ++soonPresents;
     shownSoon = screen;
+    held = true;
+  }
+  void PresentHeld(const TextScreen& screen) override {
+    if (!held) return;
+    ++heldPresents;
+    Present(screen);
   }
   void Bell() override { ++bells; }
   // The picture last shown, as the user saw it, and the first pictures shown.
@@ -34,6 +43,8 @@ class FakeDisplay : public Display {
   std::vector<TextScreen> frames;
   int presents = 0;
   int soonPresents = 0;
+  int heldPresents = 0;
+  bool held = false;
   int bells = 0;
 };
 
@@ -144,8 +155,10 @@ class CapturingPrinter : public PrinterDevice {
   // The bytes of each run ended so far, and whether an error abandoned it.
   std::vector<std::string> jobs;
   std::vector<bool> abandoned;
-  // Called at EndRun, before the job is closed.
+  // Called at EndRun, before the job is closed; at each Write, with its
+  // size, before a byte is taken.
   std::function<void(bool abandoned)> atEndRun;
+  std::function<void(std::size_t size)> atWrite;
 
  private:
   std::size_t jobStart_ = 0;

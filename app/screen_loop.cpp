@@ -56,8 +56,8 @@ int RunProgram(Host& host, EndReport& report) {
       }
     }
   } catch (const ProgramEnd& end) {
-    // Buffered lines go to the disk; when the disk refuses them the program
-    // still ends.
+    // Every typed line is on the disk already: the slot is only closed, and
+    // a close that fails does not stop the end.
     session.fileSlot.CloseQuietly();
     console.printer.Close();
     if (end.keyWait && host.interactive) WaitForKeyAtEnd(console);

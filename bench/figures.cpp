@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "app/screen_loop.h"
+#include "bench/counting_printer.h"
 #include "console/printer_channel.h"
 #include "files/file_channel.h"
 #include "host/lpt1_printer.h"
@@ -430,23 +431,6 @@ class QuickClock : public Clock {
   long hundredths_ = 12L * 3600 * 100;
 };
 
-// Counts the writes handed to the printer underneath.
-class CountingPrinter : public PrinterDevice {
- public:
-  explicit CountingPrinter(PrinterDevice& inner) : inner_(inner) {}
-  PrinterFailure Open() override { return inner_.Open(); }
-  PrinterFailure Write(const char* data, std::size_t size, std::size_t& written) override {
-    ++writes;
-    return inner_.Write(data, size, written);
-  }
-  PrinterFailure EndRun(bool abandoned) override { return inner_.EndRun(abandoned); }
-  void Close() override { inner_.Close(); }
-  long writes = 0;
-
- private:
-  PrinterDevice& inner_;
-};
-
 // The keys that make one label, say it is right, do not save it, and ask
 // for `copies` copies; the printer-ready key is not among them.
 std::string CopiesKeys(const LabelRecord& label, int copies) {
@@ -481,7 +465,7 @@ InProcessCopies CopiesInProcess(const fs::path& directory, bool throughCommand) 
   const fs::path printed = directory / (throughCommand ? "copies-command.prn" : "copies-file.prn");
   fs::remove(printed);
   Lpt1Printer device(throughCommand ? "|cat > '" + printed.string() + "'" : printed.string());
-  CountingPrinter printer(device);
+  CountingPrinter printer(&device);
   Host host{display, source, clock, files, printer, false};
   const int status = RunProgram(host);
 

@@ -15,6 +15,7 @@
 #include <iterator>
 #include <string>
 
+#include "bench/counting_printer.h"
 #include "console/printer_channel.h"
 #include "host/lpt1_printer.h"
 
@@ -28,32 +29,6 @@ constexpr int kCopies = 32767;
 const std::array<Text, 6> kLabel = {"Mr. Ambrose Q. Hollingsworth", "Hollingsworth & Daughters Ltd.",
                                     "1234 North Meridian Street, Apt 5", "Indianapolis, IN 46204",
                                     "U.S.A.", ""};
-
-// Counts the writes handed to the device underneath and the bytes it took.
-class CountingPrinter : public PrinterDevice {
- public:
-  explicit CountingPrinter(PrinterDevice* inner) : inner_(inner) {}
-  PrinterFailure Open() override { return inner_ ? inner_->Open() : PrinterFailure::kNone; }
-  PrinterFailure Write(const char* data, std::size_t size, std::size_t& written) override {
-    ++writes;
-    if (inner_ == nullptr) {
-      written = size;
-    } else if (PrinterFailure failure = inner_->Write(data, size, written); failure != PrinterFailure::kNone) {
-      return failure;
-    }
-    bytes += written;
-    return PrinterFailure::kNone;
-  }
-  PrinterFailure EndRun(bool abandoned) override { return inner_ ? inner_->EndRun(abandoned) : PrinterFailure::kNone; }
-  void Close() override {
-    if (inner_) inner_->Close();
-  }
-  long long writes = 0;
-  long long bytes = 0;
-
- private:
-  PrinterDevice* inner_;
-};
 
 double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -21,6 +21,7 @@
 #include <string>
 
 #include "app/screen_loop.h"
+#include "bench/counting_printer.h"
 #include "console/host_interfaces.h"
 #include "console/text_screen.h"
 #include "host/posix_file_system.h"
@@ -49,6 +50,7 @@ class LastScreen : public korvan::Display {
  public:
   void Present(const korvan::TextScreen& screen) override { shown = screen; }
   void PresentSoon(const korvan::TextScreen& screen) override { shown = screen; }
+  void PresentHeld(const korvan::TextScreen& screen) override { shown = screen; }
   void Bell() override { ++bells; }
   bool MenuShown() const {
     std::string text;
@@ -104,20 +106,6 @@ class StepClock : public korvan::Clock {
   long long hundredths_ = 12LL * 3600 * 100;
 };
 
-// Counts the bytes; out of paper while `paperOut` is set.
-class CountingPrinter : public korvan::PrinterDevice {
- public:
-  korvan::PrinterFailure Open() override { return korvan::PrinterFailure::kNone; }
-  korvan::PrinterFailure Write(const char*, std::size_t size, std::size_t& written) override {
-    written = paperOut ? 0 : size;
-    bytes += static_cast<long long>(written);
-    return paperOut ? korvan::PrinterFailure::kPaperOut : korvan::PrinterFailure::kNone;
-  }
-  void Close() override {}
-  bool paperOut = false;
-  long long bytes = 0;
-};
-
 struct Figures {
   long residentKb;
   int descriptors;
@@ -157,7 +145,7 @@ int main(int argc, char** argv) {
   korvan::PosixFileSystem files(dir.string());
   LastScreen display;
   StepClock clock;
-  CountingPrinter printer;
+  korvan::CountingPrinter printer;
 
   // Every step starts and ends at the menu; a step that did not is counted.
   long steps = 0;

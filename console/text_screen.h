@@ -74,7 +74,6 @@ class TextScreen {
   int RegionBottom() const { return bottom_; }
   int Foreground() const { return foreground_; }
   int Background() const { return background_; }
-  std::uint8_t Attribute() const { return attribute_; }
 
   // Bells sounded since the last call.
   int TakeBells() {

@@ -47,9 +47,10 @@ class FileChannel {
   void ReadFieldsInto(std::span<LabelLine> lines);
   // True when reading would meet the end of the data at once; consumes nothing.
   bool AtFileEnd();
-  // Writes what is buffered and closes; nothing when already closed. Raises 61.
+  // Closes; nothing when already closed. Every line went to the host when it
+  // was written, so only the close itself can fail: 61, 57 and the like.
   void CloseChannel();
-  // Closes without raising: buffered lines the disk does not take are dropped.
+  // Closes without raising, whatever the host says.
   void CloseQuietly();
 
   bool IsOpen() const { return mode_ != Mode::kClosed; }
@@ -84,8 +85,9 @@ class FileChannel {
   FileSystem& files_;
   Mode mode_ = Mode::kClosed;
   FileHandle handle_ = -1;
-  // Writing: one line at a time, handed to the host whole. Reading: a large
-  // window of the file; position_ <= filled_ <= size.
+  // One buffer for both: writing, the line being written, handed to the host
+  // whole; reading, a 64 KiB window of the file, position_ <= filled_ <=
+  // size.
   std::vector<char> buffer_;
   std::size_t position_ = 0;  // reading: next byte of buffer_
   std::size_t filled_ = 0;    // reading: bytes of buffer_ read from the host

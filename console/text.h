@@ -12,4 +12,17 @@ inline unsigned char CodeAt(const Text& text, std::size_t index) {
   return static_cast<unsigned char>(text[index]);
 }
 
+// The ASCII upper case of a code (char, unsigned char or char32_t): a to z
+// become A to Z, every other code stays as it is, code page 437's own
+// letters among them, as DOS leaves them in file names.
+template <typename Code>
+constexpr Code AsciiUpper(Code code) {
+  return code >= Code{'a'} && code <= Code{'z'} ? static_cast<Code>(code - (Code{'a'} - Code{'A'})) : code;
+}
+
+inline Text AsciiUpper(Text text) {
+  for (char& c : text) c = AsciiUpper(c);
+  return text;
+}
+
 }  // namespace korvan

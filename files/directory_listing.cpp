@@ -2,17 +2,12 @@
 
 #include "console/directory_layout.h"
 #include "console/run_time_error.h"
+#include "console/text.h"
 #include "files/file_channel.h"
 #include "files/file_name.h"
 
 namespace korvan {
 namespace {
-
-Text Upper(Text text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return text;
-}
 
 void RaiseIfFailed(FileFailure failure, FileOperation operation) {
   if (failure != FileFailure::kNone) Raise(FileErrorNumber(failure, operation));
@@ -38,7 +33,7 @@ void DirectoryListing(Console& console, const Text& pattern) {
     // directories are left out, as are names the 8.3 form cannot hold.
     if (!entry.isDirectory && !entry.isRegularFile) continue;
     if (!FitsEightDotThree(entry.name) || !MatchesWildcard(formed.name, entry.name)) continue;
-    listed.push_back(ListedEntry{Upper(entry.name), entry.isDirectory});
+    listed.push_back(ListedEntry{AsciiUpper(entry.name), entry.isDirectory});
   }
   WriteEntryRows(screen, listed);
 

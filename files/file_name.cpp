@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "console/run_time_error.h"
+#include "console/text.h"
 
 namespace korvan {
 namespace {
@@ -17,14 +18,6 @@ constexpr std::size_t kExtensionLength = 3;
 constexpr std::array<std::string_view, 8> kDeviceNames = {"KYBD", "SCRN", "CONS", "COM1",
                                                           "COM2", "LPT1", "LPT2", "LPT3"};
 
-unsigned char Upper(unsigned char c) { return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 32) : c; }
-
-Text UpperText(const Text& text) {
-  Text out = text;
-  for (char& c : out) c = static_cast<char>(Upper(static_cast<unsigned char>(c)));
-  return out;
-}
-
 bool IsRefused(unsigned char c) {
   return c < 0x20 || c >= 0x7F || std::string_view("\"+,:;<=>[]|").find(static_cast<char>(c)) != std::string_view::npos;
 }
@@ -34,7 +27,7 @@ bool IsWildcard(char c) { return c == '*' || c == '?'; }
 
 bool IsDeviceForm(const Text& text) {
   if (text.size() < 5 || text[4] != ':') return false;
-  const Text device = UpperText(text.substr(0, 4));
+  const Text device = AsciiUpper(text.substr(0, 4));
   return std::find(kDeviceNames.begin(), kDeviceNames.end(), device) != kDeviceNames.end();
 }
 
@@ -49,7 +42,7 @@ class Former {
     Text rest = text;
     char drive = 'C';
     if (rest.size() >= 2 && rest[1] == ':') {
-      drive = static_cast<char>(Upper(static_cast<unsigned char>(rest[0])));
+      drive = AsciiUpper(rest[0]);
       rest.erase(0, 2);
     }
     const bool rooted = !rest.empty() && IsSeparator(rest[0]);
@@ -89,7 +82,7 @@ class Former {
       EndComponent();
       return;
     }
-    c = Upper(c);
+    c = AsciiUpper(c);
     if (IsRefused(c)) Raise(kBadFileName);
     if (c == '.') {
       if (component_.empty() || component_ == ".") {
@@ -161,7 +154,7 @@ std::array<char, kBaseLength + kExtensionLength> DirectoryForm(const Text& name,
                   form.begin() + static_cast<std::ptrdiff_t>(start + width), '?');
         return;
       }
-      form[start + i] = static_cast<char>(Upper(static_cast<unsigned char>(part[i])));
+      form[start + i] = AsciiUpper(part[i]);
     }
   };
   const std::string_view whole(name);

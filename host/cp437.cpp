@@ -80,22 +80,15 @@ std::string Utf8ToCp437(const std::string& utf8) {
       ++i;
       continue;
     }
-    const std::size_t length = Utf8Length(b);
-    char32_t c = Utf8LeadBits(b, length);
-    bool valid = length != 0 && i + length <= utf8.size();
-    for (std::size_t k = 1; valid && k < length; ++k) {
-      const auto cont = static_cast<unsigned char>(utf8[i + k]);
-      valid = Utf8Continues(b, k, cont);
-      c = (c << 6) | (cont & 0x3Fu);
-    }
-    if (!valid) {
+    const Utf8Read read = ReadUtf8(std::string_view(utf8).substr(i));
+    if (read.kind != Utf8Read::Kind::kCharacter) {
       out += static_cast<char>(b);
       ++i;
       continue;
     }
-    const auto code = UnicodeToCp437(c);
+    const auto code = UnicodeToCp437(read.character);
     out += code ? static_cast<char>(*code) : '?';
-    i += length;
+    i += read.length;
   }
   return out;
 }

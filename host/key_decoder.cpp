@@ -144,18 +144,14 @@ Decision Escape(std::string_view w, bool closed) {
 // or continue a character is dropped by itself; an overlong form or a
 // surrogate is not valid.
 Decision Utf8(std::string_view w, bool closed) {
-  const unsigned char lead = At(w, 0);
-  const std::size_t length = Utf8Length(lead);
-  if (length == 0) return Decision::Taken(1, std::nullopt);
-  char32_t c = Utf8LeadBits(lead, length);
-  for (std::size_t k = 1; k < length; ++k) {
-    if (k == w.size()) return closed ? Decision::Taken(k, std::nullopt) : Decision::Wait();
-    const unsigned char b = At(w, k);
-    if (!Utf8Continues(lead, k, b)) return Decision::Taken(k, std::nullopt);
-    c = (c << 6) | (b & 0x3Fu);
+  const Utf8Read read = ReadUtf8(w);
+  switch (read.kind) {
+    case Utf8Read::Kind::kInvalid: return Decision::Taken(read.length, std::nullopt);
+    case Utf8Read::Kind::kCut: return closed ? Decision::Taken(read.length, std::nullopt) : Decision::Wait();
+    case Utf8Read::Kind::kCharacter: break;
   }
-  const auto code = UnicodeToCp437(c);
-  return Decision::Taken(length, code ? std::optional<Key>(Key::Character(*code)) : std::nullopt);
+  const auto code = UnicodeToCp437(read.character);
+  return Decision::Taken(read.length, code ? std::optional<Key>(Key::Character(*code)) : std::nullopt);
 }
 
 // The grammar of what terminals send, when no sequence of the table matched.

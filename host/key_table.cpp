@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "console/text.h"
 #include "host/cp437.h"
 
 namespace korvan {
@@ -161,7 +162,6 @@ constexpr std::array<TerminfoKey, 31> kTerminfoKeys = {{
 }};
 
 constexpr bool IsLetter(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'); }
-constexpr char32_t Upper(char32_t c) { return c >= U'a' && c <= U'z' ? c - 32 : c; }
 constexpr bool IsTopRowKey(char32_t c) { return (c >= U'0' && c <= U'9') || c == U'-' || c == U'='; }
 
 std::optional<TerminalKey> FindFinal(std::span<const FinalEntry> table, char final) {
@@ -197,14 +197,14 @@ std::optional<Key> CharacterKey(char32_t character, ShiftBits shift) {
   if (character == U'\b') character = U'\x7f';
   if (shift.Alt()) return character < 0x80 ? AltKey(static_cast<char>(character)) : kUnnamed;
   if (shift.Ctrl()) {
-    if (IsLetter(character)) return Key::Character(static_cast<std::uint8_t>(Upper(character) - U'@'));
+    if (IsLetter(character)) return Key::Character(static_cast<std::uint8_t>(AsciiUpper(character) - U'@'));
     for (const CtrlEntry& entry : kCtrlCharacters)
       if (entry.character == character) return entry.key;
     return kUnnamed;
   }
   if (shift.Shift()) {
     if (character == U'\t') return Key::Named(KeyName::kShiftTab);
-    character = Upper(character);
+    character = AsciiUpper(character);
   }
   if (character < 0x20 || character == 0x7F) return ControlCharacterKey(static_cast<std::uint8_t>(character));
   if (const auto code = UnicodeToCp437(character)) return Key::Character(*code);
@@ -213,7 +213,7 @@ std::optional<Key> CharacterKey(char32_t character, ShiftBits shift) {
 
 Key AltKey(char character) {
   const auto c = static_cast<char32_t>(static_cast<unsigned char>(character));
-  if (IsLetter(c)) return Key{KeyName::kAltLetter, static_cast<std::uint8_t>(Upper(c)), KeyModifier::kNone};
+  if (IsLetter(c)) return Key{KeyName::kAltLetter, static_cast<std::uint8_t>(AsciiUpper(c)), KeyModifier::kNone};
   if (IsTopRowKey(c)) return Key{KeyName::kAltDigit, static_cast<std::uint8_t>(c), KeyModifier::kNone};
   return kUnnamed;
 }

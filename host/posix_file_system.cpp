@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "console/program_exit.h"
+#include "console/text.h"
 #include "host/cp437.h"
 #include "host/file_failures.h"
 #include "host/signals.h"
@@ -68,12 +69,6 @@ void AppendName(std::string& path, const std::string& name) {
   path += name;
 }
 
-std::string UpperAscii(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  return text;
-}
-
 struct DirCloser {
   void operator()(DIR* dir) const { closedir(dir); }
 };
@@ -90,13 +85,13 @@ std::string FindEntry(const std::string& directory, const Text& name) {
   if (stat(candidate.c_str(), &status) == 0 || errno != ENOENT) return bytes;
   DirPointer dir(opendir(directory.empty() ? "/" : directory.c_str()));
   if (!dir) return bytes;
-  const std::string wanted = UpperAscii(name);
+  const std::string wanted = AsciiUpper(name);
   std::string folded;
   while (const dirent* entry = readdir(dir.get())) {
     const std::string hostName = entry->d_name;
     const std::string shown = Utf8ToCp437(hostName);
     if (shown == name) return hostName;
-    if (folded.empty() && UpperAscii(shown) == wanted) folded = hostName;
+    if (folded.empty() && AsciiUpper(shown) == wanted) folded = hostName;
   }
   return folded.empty() ? bytes : folded;
 }

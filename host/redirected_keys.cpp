@@ -99,23 +99,15 @@ std::optional<Key> RedirectedKeys::TakeBuffered() {
       ++pos_;
       return Key::Character(b);
     }
-    const std::size_t length = Utf8Length(b);
-    char32_t c = Utf8LeadBits(b, length);
-    std::size_t k = 1;
-    for (; length != 0 && k < length && pos_ + k < buffer_.size(); ++k) {
-      const auto next = static_cast<unsigned char>(buffer_[pos_ + k]);
-      if (!Utf8Continues(b, k, next)) break;
-      c = (c << 6) | (next & 0x3Fu);
-    }
-    if (length != 0 && k < length && pos_ + k == buffer_.size() && !atEnd_) {
-      return std::nullopt;  // a character cut by the end of a read: the rest decides it
-    }
-    if (length == 0 || k < length) {
+    const Utf8Read read = ReadUtf8(std::string_view(buffer_).substr(pos_));
+    // A character cut by the end of a read: the rest decides it.
+    if (read.kind == Utf8Read::Kind::kCut && !atEnd_) return std::nullopt;
+    if (read.kind != Utf8Read::Kind::kCharacter) {
       ++pos_;
       return Key::Character(b);  // not UTF-8: the code page 437 code it is
     }
-    pos_ += length;
-    if (const auto code = UnicodeToCp437(c)) return Key::Character(*code);
+    pos_ += read.length;
+    if (const auto code = UnicodeToCp437(read.character)) return Key::Character(*code);
   }
   return std::nullopt;
 }

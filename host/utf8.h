@@ -1,7 +1,9 @@
 #pragma once
-// The shape of UTF-8, shared by everything that reads host text or keys.
+// UTF-8, read one way by everything that reads host text or keys: the key
+// decoder, redirected input, host names in code page 437, the CSV bridge.
 
 #include <cstddef>
+#include <string_view>
 
 namespace korvan {
 
@@ -30,6 +32,35 @@ inline bool Utf8Continues(unsigned char lead, std::size_t k, unsigned char b) {
 // The bits the lead byte of a character of `length` bytes carries.
 inline char32_t Utf8LeadBits(unsigned char lead, std::size_t length) {
   return lead & (length == 2 ? 0x1Fu : length == 3 ? 0x0Fu : 0x07u);
+}
+
+// What the bytes at the start of a text make.
+struct Utf8Read {
+  enum class Kind {
+    kCharacter,  // `length` bytes make `character`; an ASCII byte is one by itself
+    kInvalid,    // the first `length` bytes begin no character: the byte after
+                 // them cannot continue it (length 1 for a byte that begins none)
+    kCut,        // the `length` bytes there are begin a character, which needs more
+  };
+  Kind kind = Kind::kInvalid;
+  std::size_t length = 0;
+  char32_t character = 0;  // for kCharacter
+};
+
+// Precondition: `bytes` is not empty.
+inline Utf8Read ReadUtf8(std::string_view bytes) {
+  const auto lead = static_cast<unsigned char>(bytes[0]);
+  if (lead < 0x80) return {Utf8Read::Kind::kCharacter, 1, lead};
+  const std::size_t length = Utf8Length(lead);
+  if (length == 0) return {Utf8Read::Kind::kInvalid, 1, 0};
+  char32_t c = Utf8LeadBits(lead, length);
+  for (std::size_t k = 1; k < length; ++k) {
+    if (k == bytes.size()) return {Utf8Read::Kind::kCut, k, 0};
+    const auto b = static_cast<unsigned char>(bytes[k]);
+    if (!Utf8Continues(lead, k, b)) return {Utf8Read::Kind::kInvalid, k, 0};
+    c = (c << 6) | (b & 0x3Fu);
+  }
+  return {Utf8Read::Kind::kCharacter, length, c};
 }
 
 }  // namespace korvan

@@ -1,5 +1,7 @@
 #include "convert/command_line.h"
 
+#include "console/text.h"
+
 namespace korvan {
 
 ParsedArguments ParseArguments(const std::vector<std::string>& arguments, const std::set<std::string>& valueOptions,
@@ -54,9 +56,7 @@ std::optional<char> ParseSeparator(const std::string& text) {
 
 std::string WithoutListExtension(std::string name) {
   if (name.size() > 4) {
-    std::string tail = name.substr(name.size() - 4);
-    for (char& c : tail) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-    if (tail == ".LPI") name.resize(name.size() - 4);
+    if (AsciiUpper(name.substr(name.size() - 4)) == ".LPI") name.resize(name.size() - 4);
   }
   return name;
 }

@@ -47,11 +47,9 @@ char32_t NextCharacter(std::string_view text, std::size_t& i) {
     ++i;
     return lead;
   }
-  const std::size_t length = Utf8Length(lead);
-  char32_t c = Utf8LeadBits(lead, length);
-  for (std::size_t k = 1; k < length; ++k) c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3Fu);
-  i += length;
-  return c;
+  const Utf8Read read = ReadUtf8(text.substr(i));
+  i += read.length;
+  return read.character;
 }
 
 void Note(std::vector<std::string>& changes, std::string change) {

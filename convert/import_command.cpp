@@ -10,6 +10,7 @@
 #include <iostream>
 
 #include "console/run_time_error.h"
+#include "console/text.h"
 #include "convert/command_signals.h"
 #include "convert/cp437_conversion.h"
 #include "convert/csv_table.h"
@@ -91,7 +92,7 @@ std::size_t ColumnNumber(const std::string& text) {
   }
   if (text.size() > 3) return 0;
   for (char c : text) {
-    const char upper = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+    const char upper = AsciiUpper(c);
     if (upper < 'A' || upper > 'Z') return 0;
     number = number * 26 + static_cast<std::size_t>(upper - 'A' + 1);
   }

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "console/text.h"
 #include "host/utf8.h"
 
 namespace korvan {
@@ -17,7 +18,7 @@ const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
 bool IsUtf8Name(const std::string& name) {
   std::string letters;
   for (char c : name)
-    if (c != '-' && c != '_') letters += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    if (c != '-' && c != '_') letters += AsciiUpper(c);
   return letters.empty() || letters == "UTF8";
 }
 
@@ -99,22 +100,18 @@ bool TextDecoder::DecodeUtf8(std::string_view bytes, bool last, std::string& utf
       ++i;
       continue;
     }
-    const std::size_t length = Utf8Length(lead);
-    const std::size_t present = std::min(length, text.size() - i);
-    bool whole = length != 0;
-    for (std::size_t k = 1; whole && k < present; ++k)
-      whole = Utf8Continues(lead, k, static_cast<unsigned char>(text[i + k]));
-    if (whole && present < length && !last) {
+    const Utf8Read read = ReadUtf8(text.substr(i));
+    if (read.kind == Utf8Read::Kind::kCut && !last) {
       // Cut by the end of this part: the next one has the rest.
       held_.assign(text.substr(i));
       Emit(text.substr(0, i), utf8);
       return true;
     }
-    if (!whole || present < length) {
+    if (read.kind != Utf8Read::Kind::kCharacter) {
       Emit(text.substr(0, i), utf8);
       return Fail("byte " + ByteNumber(lead) + " is not UTF-8");
     }
-    i += length;
+    i += read.length;
   }
   Emit(text, utf8);
   return true;

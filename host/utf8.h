@@ -29,11 +29,6 @@ inline bool Utf8Continues(unsigned char lead, std::size_t k, unsigned char b) {
   return b >= low && b <= high;
 }
 
-// The bits the lead byte of a character of `length` bytes carries.
-inline char32_t Utf8LeadBits(unsigned char lead, std::size_t length) {
-  return lead & (length == 2 ? 0x1Fu : length == 3 ? 0x0Fu : 0x07u);
-}
-
 // What the bytes at the start of a text make.
 struct Utf8Read {
   enum class Kind {
@@ -53,7 +48,8 @@ inline Utf8Read ReadUtf8(std::string_view bytes) {
   if (lead < 0x80) return {Utf8Read::Kind::kCharacter, 1, lead};
   const std::size_t length = Utf8Length(lead);
   if (length == 0) return {Utf8Read::Kind::kInvalid, 1, 0};
-  char32_t c = Utf8LeadBits(lead, length);
+  // The bits the lead byte carries.
+  char32_t c = lead & (length == 2 ? 0x1Fu : length == 3 ? 0x0Fu : 0x07u);
   for (std::size_t k = 1; k < length; ++k) {
     if (k == bytes.size()) return {Utf8Read::Kind::kCut, k, 0};
     const auto b = static_cast<unsigned char>(bytes[k]);

@@ -1,5 +1,8 @@
 #include "app/shell.h"
 
+#include <array>
+#include <cstddef>
+
 #include "console/keyboard_entry.h"
 #include "console/palette.h"
 #include "console/program_end.h"
@@ -14,13 +17,13 @@ struct MenuItem {
   ScreenId destination;
 };
 
-constexpr MenuItem kMenuItems[] = {
+constexpr std::array<MenuItem, 5> kMenuItems = {{
     {"1.", " Make one Label", ScreenId::kLabelEntryForm},
     {"2.", " Make a mailing list", ScreenId::kMakeMailingList},
     {"3.", " Print a mailing list", ScreenId::kPrintMailingList},
     {"4.", " Print saved label", ScreenId::kSavedLabelView},
     {"5.", " Exit", ScreenId::kExitQuestion},
-};
+}};
 
 }  // namespace
 
@@ -64,7 +67,9 @@ ScreenId MainMenu(Session& session) {
   const std::int16_t selection = FieldEntry(session.console, {.kind = FieldKind::kWholeNumber}).number;
   // Anything but 1 to 5 redraws the whole menu, with no message.
   if (selection < 1 || selection > 5) return ScreenId::kMainMenu;
-  return kMenuItems[selection - 1].destination;
+  // Checked: a selection the test above let through would end the program
+  // as an internal failure rather than read outside the table.
+  return kMenuItems.at(static_cast<std::size_t>(selection - 1)).destination;
 }
 
 ScreenId ExitQuestion(Session& session) {

@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "console/program_end.h"
+#include "console/program_exit.h"
 #include "host/signals.h"
 
 namespace korvan {
@@ -142,7 +142,7 @@ PrinterFailure Lpt1Printer::Write(const char* data, std::size_t size, std::size_
   written = 0;
   if (fd_ < 0) return PrinterFailure::kUnavailable;
   while (written < size) {
-    if (const int signal = TerminationSignal(); signal != 0) throw ProgramEnd{false, 128 + signal};
+    if (const int signal = TerminationSignal(); signal != 0) EndBySignal(signal);
     // A FIFO or a socket whose reader has gone raises SIGPIPE at the writer.
     const ssize_t n = polledWrites_ ? WriteWithoutSigpipe(fd_, data + written, size - written)
                                     : write(fd_, data + written, size - written);
@@ -168,7 +168,7 @@ void Lpt1Printer::WaitUntilWritable() {
   pollfd waits[2] = {{fd_, POLLOUT, 0}, {TerminationWakeDescriptor(), POLLIN, 0}};
   // POLLERR: the reader has gone, which the next write reports.
   while (poll(waits, waits[1].fd >= 0 ? 2 : 1, -1) <= 0 || (waits[0].revents & (POLLOUT | POLLERR | POLLHUP)) == 0) {
-    if (const int signal = TerminationSignal(); signal != 0) throw ProgramEnd{false, 128 + signal};
+    if (const int signal = TerminationSignal(); signal != 0) EndBySignal(signal);
   }
 }
 

@@ -1,6 +1,6 @@
 #include "host/pdf_command_sink.h"
 
-#include "console/program_end.h"
+#include "console/program_exit.h"
 
 namespace korvan {
 

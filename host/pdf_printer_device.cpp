@@ -3,7 +3,7 @@
 #include <memory>
 #include <utility>
 
-#include "console/program_end.h"
+#include "console/program_exit.h"
 #include "host/pdf_command_sink.h"
 #include "host/pdf_file_sink.h"
 #include "host/signals.h"
@@ -66,7 +66,7 @@ std::string PdfPrinterDevice::LastFileName() const { return file_ != nullptr ? f
 void PdfPrinterDevice::EndIfAsked() {
   if (const int signal = TerminationSignal(); signal != 0) {
     printer_.AbandonRun();
-    throw ProgramEnd{false, 128 + signal};
+    EndBySignal(signal);
   }
 }
 

@@ -80,7 +80,7 @@ class Terminal {
   // The terminal sets the cursor's colour (the extended capability Cs, reset
   // by Cr), as xterm and tmux do.
   bool HasCursorColour() const { return !setColour_.empty(); }
-  // Sends Cs with an X colour specification ("rgb:aa/aa/aa"); the
+  // Sends Cs with a colour in X11 rgb: form ("rgb:aa/aa/aa"); the
   // terminal's own colour comes back (Cr) whenever the terminal is given back.
   void SetCursorColour(const std::string& colour);
 

@@ -4,10 +4,21 @@ namespace korvan {
 
 RunTimeError::RunTimeError(int errorNumber, std::source_location where) : number(errorNumber) {
   // The segment comes from the file name, the offset from the line.
-  std::uint16_t hash = 0;
-  for (const char* c = where.file_name(); *c != '\0'; ++c) hash = static_cast<std::uint16_t>(hash * 31u + static_cast<unsigned char>(*c));
-  segment = hash;
+  segment = PlaceSegment(where.file_name());
   offset = static_cast<std::uint16_t>(where.line());
+}
+
+std::uint16_t PlaceSegment(std::string_view sourceFile) {
+  // The last two components: the compiler may give the path from any root.
+  for (int slashes = 0, at = static_cast<int>(sourceFile.size()) - 1; at >= 0; --at) {
+    if (sourceFile[static_cast<std::size_t>(at)] == '/' && ++slashes == 2) {
+      sourceFile.remove_prefix(static_cast<std::size_t>(at) + 1);
+      break;
+    }
+  }
+  std::uint16_t hash = 0;
+  for (const char c : sourceFile) hash = static_cast<std::uint16_t>(hash * 31u + static_cast<unsigned char>(c));
+  return hash;
 }
 
 std::string_view ErrorMessage(int number) {

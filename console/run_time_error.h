@@ -45,6 +45,11 @@ struct RunTimeError {
   std::uint16_t offset;
 };
 
+// The segment of an error's place: a hash of its source file's name from the
+// folder that holds it ("files/file_channel.cpp"), so that the same step
+// gives the same place in every build, wherever its tree stands.
+std::uint16_t PlaceSegment(std::string_view sourceFile);
+
 [[noreturn]] inline void Raise(int number, std::source_location where = std::source_location::current()) {
   throw RunTimeError(number, where);
 }

@@ -118,6 +118,16 @@ TEST(FatalReport, RaisedErrorsNameTheirPlaceInUpperCaseHex) {
   EXPECT_TRUE(std::regex_match(row.substr(prefix.size()), std::regex("[0-9A-F]{4}:[0-9A-F]{4} *"))) << row;
 }
 
+TEST(FatalReport, APlaceIsTheSameInEveryBuildTree) {
+  // The compiler names a source file from wherever the tree was built.
+  const std::uint16_t here = PlaceSegment("files/file_channel.cpp");
+  EXPECT_EQ(PlaceSegment("/work/main/files/file_channel.cpp"), here);
+  EXPECT_EQ(PlaceSegment("/tmp/other build/korvan/files/file_channel.cpp"), here);
+  EXPECT_EQ(PlaceSegment("../files/file_channel.cpp"), here);
+  EXPECT_NE(PlaceSegment("/work/main/files/file_name.cpp"), here);
+  EXPECT_NE(PlaceSegment("/work/main/labels/file_channel.cpp"), here);
+}
+
 TEST(FatalReport, OnTheBottomRowScrollsTheRegion) {
   TextScreen screen;
   screen.PlaceCursor(23, 1);

@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace korvan {
@@ -42,6 +43,16 @@ std::optional<char> ParseSeparator(const std::string& text);
 // The list's name as given, less a final ".LPI" in any case: a shell
 // completes SMITH.LPI, and the commands add the extension themselves.
 std::string WithoutListExtension(std::string name);
+
+// Thrown where a command stops with status 2: why, as one line of text.
+class Refusal {
+ public:
+  explicit Refusal(std::string why) : why_(std::move(why)) {}
+  const std::string& why() const { return why_; }
+
+ private:
+  std::string why_;
+};
 
 // The text of an operand or option in messages, in double quotes.
 std::string Quoted(std::string_view text);

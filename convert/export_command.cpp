@@ -30,15 +30,6 @@ namespace {
 
 constexpr char kEndMark = 0x1A;
 
-class Refusal {
- public:
-  explicit Refusal(std::string why) : why_(std::move(why)) {}
-  const std::string& why() const { return why_; }
-
- private:
-  std::string why_;
-};
-
 void AppendCell(std::string& row, const Text& line) {
   row += '"';
   for (char c : Cp437ToUtf8(line)) {

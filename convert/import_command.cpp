@@ -71,15 +71,6 @@ struct ImportOptions {
   std::string encoding;
 };
 
-class Refusal {
- public:
-  explicit Refusal(std::string why) : why_(std::move(why)) {}
-  const std::string& why() const { return why_; }
-
- private:
-  std::string why_;
-};
-
 // A column by number (1 is the first) or by its spreadsheet letters (A is
 // the first, AA the 27th); 0 when it is neither.
 std::size_t ColumnNumber(const std::string& text) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tests/e2e/terminal_modes.h"
+#include "tests/e2e/menu_steps.h"
 #include "tests/support/pty_terminal.h"
 
 namespace korvan::testing {
@@ -242,7 +243,6 @@ std::vector<HostileHost> Cases() {
 
 // ---- The run --------------------------------------------------------------------
 
-constexpr auto kMenuTimeout = 15s;
 
 RunOptions Korvan(const fs::path& directory) {
   RunOptions options;

@@ -7,12 +7,12 @@
 #include <string>
 
 #include "tests/e2e/screen_picture.h"
+#include "tests/e2e/menu_steps.h"
 #include "tests/support/pty_terminal.h"
 
 namespace korvan::testing {
 namespace {
 
-constexpr auto kMenuTimeout = 15s;
 
 class LabelFlowsEndToEnd : public ::testing::Test {
  protected:
@@ -24,9 +24,6 @@ class LabelFlowsEndToEnd : public ::testing::Test {
     return options;
   }
   std::string Printed() const { return (directory.path() / "printer.out").string(); }
-  static bool WaitForMenu(PtyTerminal& terminal) {
-    return terminal.WaitForText(22, 20, "Enter Selection --> ", kMenuTimeout) && (terminal.Settle(), true);
-  }
   static void ExpectCells(const PtyTerminal& terminal, int row, int first, int last, int foreground, int background) {
     for (int column = first; column <= last; ++column) {
       const ShownCell cell = terminal.CellAt(row, column);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/e2e/screen_picture.h"
+#include "tests/e2e/menu_steps.h"
 #include "tests/support/pty_terminal.h"
 
 namespace korvan::testing {
@@ -21,13 +22,7 @@ RunOptions Korvan() {
 }
 
 // The menu follows the title's 4-second pause in real time.
-constexpr auto kMenuTimeout = 15s;
 
-bool WaitForMenu(PtyTerminal& terminal) {
-  if (!terminal.WaitForText(22, 20, "Enter Selection --> ", kMenuTimeout)) return false;
-  terminal.Settle();
-  return true;
-}
 
 TEST(MainMenuEndToEnd, TitleScreenThenMenuCellForCell) {
   PtyTerminal terminal(Korvan());

@@ -23,6 +23,7 @@
 #include "host/label_stock.h"
 #include "tests/e2e/terminal_modes.h"
 #include "tests/support/pdf_reading.h"
+#include "tests/e2e/menu_steps.h"
 #include "tests/support/pty_terminal.h"
 
 namespace korvan::testing {
@@ -30,8 +31,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr auto kMenuTimeout = 15s;
-const std::string kAnnLeeKeys = "1\rAnn Lee\r4 Elm Road\rOakdale, OH\r\r\rYN";
 const std::string kAnnLeeText = "Ann Lee\n4 Elm Road\nOakdale, OH\n";
 const std::string kReportEnd = " in line No line number in module KORVAN   at address [0-9A-F]{4}:[0-9A-F]{4}";
 const std::string kPrinterForms =
@@ -58,17 +57,6 @@ class PdfPrinterEndToEnd : public ::testing::Test {
     options.environment["KORVAN_LPT1"] = lpt1;
     if (!labels.empty()) options.environment["KORVAN_LABELS"] = labels;
     return options;
-  }
-  static bool WaitForMenu(PtyTerminal& terminal) {
-    return terminal.WaitForText(22, 20, "Enter Selection --> ", kMenuTimeout) && (terminal.Settle(), true);
-  }
-  // Types Ann Lee's label and prints `copies`, the printer ready at once.
-  static void PrintCopies(PtyTerminal& terminal, int copies) {
-    terminal.Send(kAnnLeeKeys);
-    ASSERT_TRUE(terminal.WaitForText(22, 20, " Print how many? ")) << terminal.ScreenText();
-    terminal.Send(std::to_string(copies) + "\r");
-    ASSERT_TRUE(terminal.WaitForText(22, 20, " Press any key when the printer is ready. ")) << terminal.ScreenText();
-    terminal.Send(" ");
   }
   // Waits for the report's key wait and answers it.
   static void AnswerTheReport(PtyTerminal& terminal, const std::string& message) {

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/e2e/menu_steps.h"
 #include "tests/support/pty_terminal.h"
 
 namespace korvan::testing {
@@ -19,10 +20,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr auto kMenuTimeout = 15s;
 constexpr const char kAlternateScreenOff[] = "\x1b[?1049l";
 
-const std::string kAnnLeeKeys = "1\rAnn Lee\r4 Elm Road\rOakdale, OH\r\r\rYN";
 const std::string kAnnLee = "Ann Lee\r\n4 Elm Road\r\nOakdale, OH\r\n\r\n\r\n\r\n";
 
 class PrintJobsEndToEnd : public ::testing::Test {
@@ -33,17 +32,6 @@ class PrintJobsEndToEnd : public ::testing::Test {
     options.directory = directory.path().string();
     options.environment["KORVAN_LPT1"] = "|" + command;
     return options;
-  }
-  static bool WaitForMenu(PtyTerminal& terminal) {
-    return terminal.WaitForText(22, 20, "Enter Selection --> ", kMenuTimeout) && (terminal.Settle(), true);
-  }
-  // Types a label and asks for `copies`, then says the printer is ready.
-  static void PrintCopies(PtyTerminal& terminal, int copies) {
-    terminal.Send(kAnnLeeKeys);
-    ASSERT_TRUE(terminal.WaitForText(22, 20, " Print how many? ")) << terminal.ScreenText();
-    terminal.Send(std::to_string(copies) + "\r");
-    ASSERT_TRUE(terminal.WaitForText(22, 20, " Press any key when the printer is ready. ")) << terminal.ScreenText();
-    terminal.Send(" ");
   }
   // The process id a command wrote to `name` in the directory; 0 when it
   // did not within the time.

@@ -14,12 +14,12 @@
 #include <string>
 
 #include "tests/e2e/terminal_modes.h"
+#include "tests/e2e/menu_steps.h"
 #include "tests/support/pty_terminal.h"
 
 namespace korvan::testing {
 namespace {
 
-constexpr auto kMenuTimeout = 15s;
 
 const std::string kReportEnd = " in line No line number in module KORVAN   at address [0-9A-F]{4}:[0-9A-F]{4}";
 const std::string kPrinterForms =
@@ -31,11 +31,6 @@ RunOptions Korvan() {
   return options;
 }
 
-bool WaitForMenu(PtyTerminal& terminal) {
-  if (!terminal.WaitForText(22, 20, "Enter Selection --> ", kMenuTimeout)) return false;
-  terminal.Settle();
-  return true;
-}
 
 // The text the program wrote once it had left the alternate screen, the
 // control sequences that go on giving the terminal back left out.

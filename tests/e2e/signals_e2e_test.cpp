@@ -17,13 +17,13 @@
 
 #include "tests/e2e/screen_picture.h"
 #include "tests/e2e/terminal_modes.h"
+#include "tests/e2e/menu_steps.h"
 #include "tests/support/pty_terminal.h"
 
 namespace korvan::testing {
 namespace {
 
 // The menu follows the title's 4-second pause in real time.
-constexpr auto kMenuTimeout = 15s;
 
 // The process's virtual memory size in bytes (VmSize), 0 when unknown.
 rlim_t VirtualMemorySize(pid_t process) {
@@ -41,11 +41,6 @@ RunOptions Korvan() {
   return options;
 }
 
-bool WaitForMenu(PtyTerminal& terminal) {
-  if (!terminal.WaitForText(22, 20, "Enter Selection --> ", kMenuTimeout)) return false;
-  terminal.Settle();
-  return true;
-}
 
 // The picture of the mailing-list entry screen with the name "smith" and
 // the given label rows typed from row 10.

@@ -13,12 +13,12 @@
 #include <string>
 
 #include "tests/e2e/screen_picture.h"
+#include "tests/e2e/menu_steps.h"
 #include "tests/support/pty_terminal.h"
 
 namespace korvan::testing {
 namespace {
 
-constexpr auto kMenuTimeout = 15s;
 
 // How a terminal shows the cursor's two shapes: DECSCUSR sequences, or the
 // terminfo strings of curs_set levels 1 and 2 (cnorm, cvvis).

@@ -25,17 +25,24 @@ int ColumnAfter(int column, unsigned char b) {
   return column;
 }
 
-// True when none of the `size` bytes at `p` is below 32, eight at a time:
-// such a byte is flagged, one of 128 or more never is. The last word read
-// overlaps the one before it rather than passing the end.
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+
+// A word's bytes below 32 flagged by their high bit. A byte is flagged
+// wrongly only above one truly below 32, and one of 128 or more never is, so
+// the word is all printable exactly when nothing is flagged.
+[[gnu::always_inline]] inline std::uint64_t BelowSpace(std::uint64_t word) {
+  return (word - kOnes * 32) & ~word & kHighs;
+}
+
+// True when none of the `size` bytes at `p` is below 32, eight at a time.
+// The last word read overlaps the one before it rather than passing the end.
 bool AllPrintable(const char* p, std::size_t size) {
   if constexpr (std::endian::native == std::endian::little) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-    constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
     const auto flaggedIn = [](const char* at) {
       std::uint64_t word;
       std::memcpy(&word, at, sizeof word);
-      return (word - kOnes * 32) & ~word & kHighs;
+      return BelowSpace(word);
     };
     if (size >= 8) {
       std::uint64_t flagged = flaggedIn(p + size - 8);
@@ -46,6 +53,40 @@ bool AllPrintable(const char* p, std::size_t size) {
   for (std::size_t i = 0; i < size; ++i)
     if (static_cast<unsigned char>(p[i]) < 32) return false;
   return true;
+}
+
+// Copies the `size` bytes at `from` to `to`, and tells whether all of them
+// are printable, looking at each word once for both: a label line is a few
+// words long, where a library copy and a separate look would each cost more
+// than the line. Words overlap at the end rather than pass it, so nothing
+// beyond the `size` bytes is read or written. Whatever the answer, the bytes
+// have been copied.
+[[gnu::always_inline]] inline bool CopyIfPrintable(char* to, const char* from, std::size_t size) {
+  std::uint64_t flagged = 0;
+  if (size >= 8) {
+    std::uint64_t word;
+    for (std::size_t i = 0; i + 8 < size; i += 8) {
+      std::memcpy(&word, from + i, 8);
+      flagged |= BelowSpace(word);
+      std::memcpy(to + i, &word, 8);
+    }
+    std::memcpy(&word, from + size - 8, 8);
+    flagged |= BelowSpace(word);
+    std::memcpy(to + size - 8, &word, 8);
+  } else if (size >= 4) {
+    std::uint32_t first, last;
+    std::memcpy(&first, from, 4);
+    std::memcpy(&last, from + size - 4, 4);
+    flagged = BelowSpace(first | std::uint64_t{last} << 32);
+    std::memcpy(to, &first, 4);
+    std::memcpy(to + size - 4, &last, 4);
+  } else {
+    for (std::size_t i = 0; i < size; ++i) {
+      flagged |= static_cast<unsigned char>(from[i]) < 32;
+      to[i] = from[i];
+    }
+  }
+  return flagged == 0;
 }
 
 int ErrorNumberOf(PrinterFailure failure) {
@@ -91,27 +132,33 @@ void PrinterChannel::SendLines(std::span<const Text> lines, int emptyLinesAfter)
   // the buffer has room past the write being gathered; AppendLine takes the
   // rest.
   constexpr std::size_t kFastRoom = kBufferSize - kPrinterWidth - 2;
+  char* const buffer = buffer_.get();
+  std::size_t used = used_;  // written back before anything that may raise
   for (const Text& text : lines) {
     const std::size_t size = text.size();
-    if (column == 0 && size < static_cast<std::size_t>(kPrinterWidth) && used_ <= kFastRoom &&
-        AllPrintable(text.data(), size)) {
-      char* const out = buffer_.get() + used_;
-      std::memcpy(out, text.data(), size);
-      out[size] = static_cast<char>(kCarriageReturn);
-      out[size + 1] = static_cast<char>(kLineFeed);
-      used_ += size + 2;
+    if (column == 0 && size < static_cast<std::size_t>(kPrinterWidth) && used <= kFastRoom &&
+        CopyIfPrintable(buffer + used, text.data(), size)) {
+      buffer[used + size] = static_cast<char>(kCarriageReturn);
+      buffer[used + size + 1] = static_cast<char>(kLineFeed);
+      used += size + 2;
     } else {
+      // What the copy left past `used` is not counted, and is written over.
+      used_ = used;
       AppendLine(column, text);
+      used = used_;
     }
   }
   for (int n = 0; n < emptyLinesAfter; ++n) {
-    if (column == 0 && used_ <= kFastRoom) {
-      buffer_[used_++] = static_cast<char>(kCarriageReturn);
-      buffer_[used_++] = static_cast<char>(kLineFeed);
+    if (column == 0 && used <= kFastRoom) {
+      buffer[used++] = static_cast<char>(kCarriageReturn);
+      buffer[used++] = static_cast<char>(kLineFeed);
     } else {
+      used_ = used;
       AppendLine(column, Text());
+      used = used_;
     }
   }
+  used_ = used;
   column_ = column;
   if (inRun_) {
     MakeRoom();

@@ -1,5 +1,6 @@
 #include "files/file_channel.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -14,7 +15,6 @@ namespace {
 // Large enough that a mailing list of thousands of labels is read in a few
 // host calls.
 constexpr std::size_t kReadBufferSize = 64 * 1024;
-constexpr int kEndOfFileMark = 0x1A;
 
 // The number of each kind of failure at each step, by FileOperation:
 // opening for writing, opening for reading, writing, reading, closing,
@@ -179,17 +179,30 @@ void FileChannel::ReadFieldInto(LabelLine& line) {
 
 void FileChannel::ReadFieldsInto(std::span<LabelLine> lines) {
   // The fields of the common shape straight from the window, with its ends
-  // held here rather than read again after every line assigned.
+  // held here rather than read again after every line assigned. A closing
+  // quote before `limit` lies before the window's first NUL or end mark and
+  // leaves room for the CR LF after it within the window.
   const char* const base = buffer_.data();
-  const char* const end = base + filled_;
-  const char* const plainEnd = base + plainUntil_;
+  const char* const limit = base + std::min(plainUntil_, filled_ >= 2 ? filled_ - 2 : 0);
   const char* p = base + position_;
   std::size_t n = 0;
   for (; n < lines.size(); ++n) {
-    const char* close = nullptr;
-    const char* const next = QuotedFieldEnd(p, end, plainEnd, close);
-    if (next == nullptr) break;
-    lines[n].assign(p + 1, close);
+    if (p >= limit || *p != '"') break;
+    const char* const close = FindQuote(p + 1, limit);
+    if (close == limit) break;
+    const char* next;
+    if (close[1] == '\r' && close[2] == '\n') {
+      next = close + 3;
+    } else if (close[1] == ',') {
+      next = close + 2;
+    } else {
+      break;
+    }
+    // Cleared and appended rather than assigned: the line's room is used
+    // again either way, and this way takes the fewest steps to the copy.
+    LabelLine& line = lines[n];
+    line.clear();
+    line.append(p + 1, static_cast<std::size_t>(close - (p + 1)));
     p = next;
   }
   position_ = static_cast<std::size_t>(p - base);
@@ -207,7 +220,7 @@ bool FileChannel::TakeQuotedField(LabelLine& line) {
   return true;
 }
 
-bool FileChannel::AtFileEnd() {
+bool FileChannel::AtFileEndBeyondWindow() {
   Reader reader(*this);
   return reader.Peek() == ByteSource::kEndOfData;
 }

@@ -46,7 +46,11 @@ class FileChannel {
   // The next fields into `lines`, in order: a label at a time.
   void ReadFieldsInto(std::span<LabelLine> lines);
   // True when reading would meet the end of the data at once; consumes nothing.
-  bool AtFileEnd();
+  // Asked before every label of a list, so a byte at hand answers here.
+  bool AtFileEnd() {
+    if (position_ < filled_ && buffer_[position_] != kEndOfFileMark) return false;
+    return AtFileEndBeyondWindow();
+  }
   // Closes; nothing when already closed. Every line went to the host when it
   // was written, so only the close itself can fail: 61, 57 and the like.
   void CloseChannel();
@@ -73,6 +77,11 @@ class FileChannel {
     FileChannel& channel_;
   };
 
+  // The byte that ends the data of a label file wherever it stands.
+  static constexpr char kEndOfFileMark = 0x1A;
+
+  // AtFileEnd when the window has no byte to tell: the host is asked.
+  bool AtFileEndBeyondWindow();
   void Open(const Text& typedName, const Text& extension, Mode mode);
   // The common field, a quoted value then a comma or CR LF, taken straight
   // from the window when all of it is there; false (nothing consumed) for

@@ -1,5 +1,8 @@
 #include "pieces/screen_pieces.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "console/palette.h"
 #include "console/text_screen.h"
 
@@ -47,7 +50,13 @@ void Pause(Console& console) {
     // A reading below the start means the clock has passed midnight.
     if (now < start) now += 86400.0f;
     if (now >= start + 4.0f) return;
-    clock.Sleep(10);
+    // Asleep until the reading should reach the end rather than woken every
+    // hundredth: the clock is read again on waking, so the end stays where
+    // the readings put it, and a program waiting costs no CPU. At least a
+    // hundredth, the clock's step, so a reading just short of the end
+    // does not spin.
+    const float left = start + 4.0f - now;
+    clock.Sleep(std::max(10, static_cast<int>(std::ceil(left * 1000.0f))));
   }
 }
 

@@ -143,6 +143,24 @@ INSTANTIATE_TEST_SUITE_P(
                  "\b\b" + Letters(80) + kCrLf + "c" + kCrLf}),
     [](const auto& test) { return std::string(test.param.name); });
 
+// Short lines are copied a word at a time while they are looked at; a CR
+// anywhere in any of those words, in a line of any short length, still gets
+// its LF, and the lines around it are untouched.
+TEST_F(PrinterChannelTest, ACrAnywhereInAShortLineGetsItsLf) {
+  for (std::size_t length = 1; length <= 20; ++length) {
+    for (std::size_t at = 0; at < length; ++at) {
+      std::string text = Letters(length);
+      text[at] = '\r';
+      CapturingPrinter shortLines;
+      PrinterChannel sent{shortLines};
+      EXPECT_EQ(ErrorOf([&] { sent.SendLines(std::vector<Text>{"Ann Lee", text, "Oakdale"}); }), 0);
+      const std::string expected =
+          "Ann Lee" + kCrLf + text.substr(0, at) + kCrLf + text.substr(at + 1) + kCrLf + "Oakdale" + kCrLf;
+      EXPECT_EQ(Shown(shortLines.bytes), Shown(expected)) << "a CR at " << at << " of " << length;
+    }
+  }
+}
+
 TEST_F(PrinterChannelTest, ALabelAndItsEmptyLineGoInOneWrite) {
   const std::vector<Text> label = {"Ann Lee", "4 Elm Road", "Oakdale, OH", "", "", ""};
   EXPECT_EQ(SendAll(label), 0);

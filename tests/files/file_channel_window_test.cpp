@@ -96,6 +96,24 @@ TEST_P(FileChannelWindow, AValueWithoutItsClosingQuoteEndsAtTheEndOfTheFile) {
   EXPECT_EQ(error, 0);
 }
 
+TEST_P(FileChannelWindow, AClosingQuoteThatEndsTheFileIsNotFollowedByWhatTheWindowHeldBefore) {
+  // Three labels that fill a window, with a comma at its 20th byte, then a
+  // label whose last field ends the file at its closing quote: a window of
+  // that label alone still holds the comma just past the quote.
+  std::string bytes = "\"A\",\"B\",\"C\",\"D\",\"E\",\"F\"\r\n";
+  for (int field = 0; field < 8; ++field) bytes += "\"" + std::string(7000, 'x') + "\"\r\n";
+  bytes += "\"" + std::string(64 * 1024 - bytes.size() - 4, 'y') + "\"\r\n";
+  ASSERT_EQ(bytes.size(), 64u * 1024);
+  bytes += "\"V\",\"W\",\"X\",\"Y\",\"Z\"";
+  std::vector<std::string> want;
+  MemoryByteSource source(bytes);
+  while (std::optional<LabelLine> field = ReadFieldFrom(source)) want.push_back(*field);
+  ASSERT_EQ(want.size(), 20u);
+  int error = -1;
+  EXPECT_EQ(Read(bytes, error), want);
+  EXPECT_EQ(error, 0);
+}
+
 TEST_P(FileChannelWindow, EveryShapeOfFieldReadsAsTheRuleReadsItFromMemory) {
   // Quoted fields after a comma, with spaces around, with a CR alone, and
   // unquoted ones, so that whole fields taken at once and fields taken byte

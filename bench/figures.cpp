@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "app/screen_loop.h"
+#include "bench/bench_labels.h"
 #include "bench/counting_printer.h"
 #include "console/printer_channel.h"
 #include "files/file_channel.h"
@@ -55,16 +56,6 @@ constexpr int kReadList = 100000;
 constexpr int kCopies = 32767;
 constexpr int kRepeats = 5;       // runs of each contender; the least CPU counts
 constexpr int kStartRuns = 5;     // starts timed to the title; the median counts
-
-// Labels of ordinary shapes, taken in turn; every line under 80 characters.
-const LabelRecord kLabels[] = {
-    {"Mr. Ambrose Q. Hollingsworth", "Hollingsworth & Daughters Ltd.", "1234 North Meridian Street, Apt 5",
-     "Indianapolis, IN 46204", "U.S.A."},
-    {"Ann Lee", "4 Elm Road", "Oakdale, OH 44000", "", ""},
-    {"Dr. Beatrix Oyelaran-Svensson", "Dept. of Tropical Medicine", "PO Box 7", "Uppsala 751 05", "Sweden"},
-    {"Bo Ek", "  PO Box 7", "", "", ""},
-};
-constexpr std::size_t kLabelKinds = std::size(kLabels);
 
 double WallNow() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();

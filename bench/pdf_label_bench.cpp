@@ -11,7 +11,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/bench_labels.h"
 #include "console/printer_channel.h"
 #include "host/lpt1_printer.h"
 #include "host/pdf_printer_device.h"
@@ -28,23 +28,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using Label = std::array<Text, 5>;
-
-// Labels of ordinary shapes, taken in turn; every line under 80 characters.
-const Label kLabels[] = {
-    {"Mr. Ambrose Q. Hollingsworth", "Hollingsworth & Daughters Ltd.", "1234 North Meridian Street, Apt 5",
-     "Indianapolis, IN 46204", "U.S.A."},
-    {"Ann Lee", "4 Elm Road", "Oakdale, OH 44000", "", ""},
-    {"Dr. Beatrix Oyelaran-Svensson", "Dept. of Tropical Medicine", "PO Box 7", "Uppsala 751 05", "Sweden"},
-    {"Bo Ek", "  PO Box 7", "", "", ""},
-};
-
 // Sends the list, one label at a time, as mailing-list printing does.
 bool SendList(PrinterDevice& device, int labels) {
   PrinterChannel channel(device);
   channel.BeginRun();
   for (int n = 0; n < labels; ++n) {
-    channel.SendLines(kLabels[static_cast<std::size_t>(n) % std::size(kLabels)], 1);
+    channel.SendLines(kLabels[static_cast<std::size_t>(n) % kLabelKinds], 1);
   }
   channel.EndRun();
   channel.Close();

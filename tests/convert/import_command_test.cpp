@@ -26,6 +26,15 @@ const std::string kAddressReport =
     "korvan: import: row 6, column 2: a line break became a space\n"
     "korvan: import: LIST.LPI written: 5 labels from 6 rows, with the changes above\n";
 
+// fixtures/python-excel.csv, whatever columns are taken for the lines.
+const std::string kPythonCsvReport =
+    "korvan: import: row 3, column 1: a double quote became an apostrophe\n"
+    "korvan: import: row 4, column 2: ł became l; a line break became a space\n"
+    "korvan: import: row 4, column 3: ń became n\n"
+    "korvan: import: row 5, column 1: È became E\n"
+    "korvan: import: row 6: empty, no label made\n"
+    "korvan: import: LIST.LPI written: 5 labels from 6 rows, with the changes above\n";
+
 struct ImportCase {
   const char* name;
   std::string fixture;  // a file of fixtures/, or empty for `csv`
@@ -73,12 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"Eve Dubois", "3 rue de la Paix", "Paris", "", ""},
                     {"Ana N\xA3\xA4" "ez", "Calle Mayor, 1", "Madrid 28013", "", ""}},
                    1,
-                   "korvan: import: row 3, column 1: a double quote became an apostrophe\n"
-                   "korvan: import: row 4, column 2: ł became l; a line break became a space\n"
-                   "korvan: import: row 4, column 3: ń became n\n"
-                   "korvan: import: row 5, column 1: È became E\n"
-                   "korvan: import: row 6: empty, no label made\n"
-                   "korvan: import: LIST.LPI written: 5 labels from 6 rows, with the changes above\n"},
+                   kPythonCsvReport},
         ImportCase{"PythonCsvModuleFirstFiveColumns", "python-excel.csv", "", {"--header", "--lines=A,B,,C"},
                    {{"Ann Lee", "4 Elm Road", "", "Oakdale", ""},
                     {"Bob 'Buzz' Lee", "  PO Box 7", "", "Boston", ""},
@@ -86,12 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {"Eve Dubois", "3 rue de la Paix", "", "Paris", ""},
                     {"Ana N\xA3\xA4" "ez", "Calle Mayor, 1", "", "Madrid", ""}},
                    1,
-                   "korvan: import: row 3, column 1: a double quote became an apostrophe\n"
-                   "korvan: import: row 4, column 2: ł became l; a line break became a space\n"
-                   "korvan: import: row 4, column 3: ń became n\n"
-                   "korvan: import: row 5, column 1: È became E\n"
-                   "korvan: import: row 6: empty, no label made\n"
-                   "korvan: import: LIST.LPI written: 5 labels from 6 rows, with the changes above\n"},
+                   kPythonCsvReport},
         // Typed by hand: spaces after commas, a quote inside an unquoted
         // cell, a line end of each kind, no line end at the end.
         ImportCase{"HandWritten", "",

@@ -8,14 +8,10 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstring>
 #include <functional>
 #include <optional>
 #include <set>
@@ -24,6 +20,7 @@
 
 #include "files/file_channel.h"
 #include "tests/convert/command_run.h"
+#include "tests/support/real_files.h"
 
 namespace korvan::testing {
 namespace {
@@ -265,40 +262,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Something other than a regular file in the list's place is no list, and
 // is refused as the file slot refuses it, with or without --replace.
-enum class Stand { kFifo, kFifoWithReader, kLinkToDevZero, kSocket, kDirectory, kLinkToDirectory };
-
 struct NotAFileCase {
   const char* name;
-  Stand stand;
+  NonFile stand;
 };
 
 class NotARegularFileInItsPlace : public ImportFailureTest, public ::testing::WithParamInterface<NotAFileCase> {
  protected:
   void SetUp() override {
-    const fs::path place = directory.path() / "ODD.LPI";
-    switch (GetParam().stand) {
-      case Stand::kFifo: ASSERT_EQ(mkfifo(place.c_str(), 0600), 0); break;
-      case Stand::kFifoWithReader:
-        ASSERT_EQ(mkfifo(place.c_str(), 0600), 0);
-        other_ = open(place.c_str(), O_RDONLY | O_NONBLOCK);
-        ASSERT_GE(other_, 0);
-        break;
-      case Stand::kLinkToDevZero: fs::create_symlink("/dev/zero", place); break;
-      case Stand::kSocket: {
-        other_ = socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        ASSERT_LT(place.string().size(), sizeof address.sun_path);
-        std::strcpy(address.sun_path, place.c_str());
-        ASSERT_EQ(bind(other_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-        break;
-      }
-      case Stand::kDirectory: fs::create_directory(place); break;
-      case Stand::kLinkToDirectory:
-        fs::create_directory(directory.path() / "sub");
-        fs::create_directory_symlink(directory.path() / "sub", place);
-        break;
-    }
+    other_ = MakeNonFile(GetParam().stand, directory.path() / "ODD.LPI");
     before_ = Names();
     alarm(20);  // a FIFO opened waiting would hold the test for ever
   }
@@ -326,12 +298,12 @@ TEST_P(NotARegularFileInItsPlace, IsRefusedAndLeftAsItIs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, NotARegularFileInItsPlace,
-                         ::testing::Values(NotAFileCase{"Fifo", Stand::kFifo},
-                                           NotAFileCase{"FifoWithAReader", Stand::kFifoWithReader},
-                                           NotAFileCase{"LinkToDevZero", Stand::kLinkToDevZero},
-                                           NotAFileCase{"Socket", Stand::kSocket},
-                                           NotAFileCase{"Directory", Stand::kDirectory},
-                                           NotAFileCase{"LinkToADirectory", Stand::kLinkToDirectory}),
+                         ::testing::Values(NotAFileCase{"Fifo", NonFile::kFifo},
+                                           NotAFileCase{"FifoWithAReader", NonFile::kFifoWithReader},
+                                           NotAFileCase{"LinkToDevZero", NonFile::kLinkToDevZero},
+                                           NotAFileCase{"Socket", NonFile::kSocket},
+                                           NotAFileCase{"Directory", NonFile::kDirectory},
+                                           NotAFileCase{"LinkToADirectory", NonFile::kLinkToDirectory}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(ImportFailureTest, AReplacedListKeepsItsPermissionsAndTheLinkToIt) {

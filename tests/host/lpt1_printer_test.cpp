@@ -33,6 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ErrorOf;
+using testing::DefaultSigpipe;
 using testing::DescriptorListing;
 using testing::OpenDescriptors;
 using testing::ProcessFacts;
@@ -156,8 +157,7 @@ TEST_F(Lpt1PrinterTest, ACommandGetsEveryByteAndIsWaitedForAtClose) {
 }
 
 TEST_F(Lpt1PrinterTest, ACommandThatEndsEarlyGives57AndNoSigpipe) {
-  // The default disposition: the printer must keep SIGPIPE off by itself.
-  const auto previous = signal(SIGPIPE, SIG_DFL);
+  const DefaultSigpipe defaultSigpipe;
   {
     Lpt1Printer printer("|exit 0");
     PrinterChannel channel(printer);
@@ -172,7 +172,6 @@ TEST_F(Lpt1PrinterTest, ACommandThatEndsEarlyGives57AndNoSigpipe) {
   sigset_t pending;
   sigpending(&pending);
   EXPECT_FALSE(sigismember(&pending, SIGPIPE));
-  signal(SIGPIPE, previous);
 }
 
 // Waits until the command has written its process id to `pidFile` (written

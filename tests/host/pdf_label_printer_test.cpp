@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <stdio.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -24,58 +22,22 @@
 #include "host/pdf_file_sink.h"
 #include "host/pdf_label_printer.h"
 #include "tests/support/fake_host.h"
+#include "tests/support/pdf_reading.h"
 #include "tests/support/real_files.h"
 
 namespace korvan {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::CommandOutput;
+using testing::PageText;
+using testing::PdfInfo;
 using testing::PrinterFailureName;
+using testing::ShellQuoted;
 
 constexpr double kPlace = 0.6;  // points: how near a word must stand to its place
 
 // ------------------------------------------------------------ reading back
-
-std::string Output(const std::string& command) {
-  std::string text;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return text;
-  char buffer[4096];
-  std::size_t got;
-  while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, got);
-  pclose(pipe);
-  return text;
-}
-
-// Appended: GCC 12 at -O3 warns falsely (-Wrestrict) on "'" + std::string.
-std::string Quoted(const fs::path& path) { return std::string("'").append(path.string()).append("'"); }
-
-// A field of pdfinfo's report, as "Pages" gives "2".
-std::string Info(const fs::path& pdf, const std::string& field) {
-  std::istringstream lines(Output("pdfinfo " + Quoted(pdf) + " 2>&1"));
-  for (std::string line; std::getline(lines, line);) {
-    if (line.rfind(field + ":", 0) == 0) {
-      const std::size_t value = line.find_first_not_of(' ', field.size() + 1);
-      return value == std::string::npos ? "" : line.substr(value);
-    }
-  }
-  return "(no " + field + ")";
-}
-
-// The text of pages first to last as pdftotext -layout sets it, the lines'
-// trailing blanks and the page ends taken off.
-std::string LayoutText(const fs::path& pdf, int first = 1, int last = 0) {
-  std::string command = "pdftotext -layout -f " + std::to_string(first);
-  if (last > 0) command += " -l " + std::to_string(last);
-  std::istringstream lines(Output(command + " " + Quoted(pdf) + " - 2>&1"));
-  std::string text;
-  for (std::string line; std::getline(lines, line);) {
-    while (!line.empty() && (line.back() == ' ' || line.back() == '\f')) line.pop_back();
-    text += line + "\n";
-  }
-  while (text.size() >= 2 && text.substr(text.size() - 2) == "\n\n") text.pop_back();
-  return text;
-}
 
 struct Word {
   double x = 0, y = 0, right = 0, bottom = 0;
@@ -88,7 +50,7 @@ struct Page {
 
 // Every word of every page with its box, from pdftotext -bbox.
 std::vector<Page> Pages(const fs::path& pdf) {
-  const std::string html = Output("pdftotext -bbox " + Quoted(pdf) + " - 2>&1");
+  const std::string html = CommandOutput("pdftotext -bbox " + ShellQuoted(pdf) + " - 2>&1");
   static const std::regex page(R"re(<page width="(-?[0-9.]+)" height="(-?[0-9.]+)">)re");
   static const std::regex word(
       R"re(<word xMin="(-?[0-9.]+)" yMin="(-?[0-9.]+)" xMax="(-?[0-9.]+)" yMax="(-?[0-9.]+)">([^<]*)</word>)re");
@@ -115,7 +77,7 @@ const Word* Find(const Page& page, const std::string& text) {
 
 // pdffonts' rows: one a font dictionary.
 std::vector<std::string> Fonts(const fs::path& pdf) {
-  std::istringstream lines(Output("pdffonts " + Quoted(pdf) + " 2>&1"));
+  std::istringstream lines(CommandOutput("pdffonts " + ShellQuoted(pdf) + " 2>&1"));
   std::vector<std::string> rows;
   std::string line;
   for (int n = 0; std::getline(lines, line); ++n) {
@@ -179,9 +141,9 @@ TEST_F(PdfLabelPrinterTest, TheFontHasAGlyphForEveryPrintableCode) { EXPECT_EQ(L
 
 TEST_F(PdfLabelPrinterTest, TheExampleLabelIsOnePageOfTheRollSetTenToTheInchAndSixLines) {
   const fs::path pdf = PrintOne("", ChannelBytes({{"Ann Lee", "4 Elm Road", "Oakdale, OH", "", ""}}), 3);
-  EXPECT_EQ(Info(pdf, "Pages"), "1");
-  EXPECT_EQ(Info(pdf, "Page size"), "252 x 72 pts");
-  EXPECT_EQ(LayoutText(pdf), "Ann Lee\n4 Elm Road\nOakdale, OH\n");
+  EXPECT_EQ(PdfInfo(pdf, "Pages"), "1");
+  EXPECT_EQ(PdfInfo(pdf, "Page size"), "252 x 72 pts");
+  EXPECT_EQ(PageText(pdf, 1), "Ann Lee\n4 Elm Road\nOakdale, OH\n");
   const std::vector<Page> pages = Pages(pdf);
   ASSERT_EQ(pages.size(), 1u);
   const Word* ann = Find(pages[0], "Ann");
@@ -202,8 +164,8 @@ TEST_F(PdfLabelPrinterTest, TheExampleLabelIsOnePageOfTheRollSetTenToTheInchAndS
 
 TEST_F(PdfLabelPrinterTest, ThirtyOneLabelsOnAThirtyUpSheetTakeTwoPagesTheLastAtTheTopLeft) {
   const fs::path pdf = PrintOne("5160", ChannelBytes(NumberedLabels(31)));
-  EXPECT_EQ(Info(pdf, "Pages"), "2");
-  EXPECT_EQ(Info(pdf, "Page size"), "612 x 792 pts (letter)");
+  EXPECT_EQ(PdfInfo(pdf, "Pages"), "2");
+  EXPECT_EQ(PdfInfo(pdf, "Page size"), "612 x 792 pts (letter)");
   const std::vector<Page> pages = Pages(pdf);
   ASSERT_EQ(pages.size(), 2u);
   const Word* first = Find(pages[0], "1");
@@ -222,7 +184,7 @@ TEST_F(PdfLabelPrinterTest, ThirtyOneLabelsOnAThirtyUpSheetTakeTwoPagesTheLastAt
   ASSERT_TRUE(last);
   EXPECT_NEAR(last->x, first->x, kPlace);
   EXPECT_NEAR(last->y, first->y, kPlace);
-  EXPECT_EQ(LayoutText(pdf, 2, 2), "Label 31\nSecond line\n");
+  EXPECT_EQ(PageText(pdf, 2), "Label 31\nSecond line\n");
 }
 
 TEST_F(PdfLabelPrinterTest, StartPutsTheFirstRunsFirstLabelOnThatLabelOfTheSheetAndLaterRunsAtTheTop) {
@@ -231,7 +193,7 @@ TEST_F(PdfLabelPrinterTest, StartPutsTheFirstRunsFirstLabelOnThatLabelOfTheSheet
   ASSERT_EQ(made.size(), 2u);
   EXPECT_EQ(made[1].filename(), "labels-2.pdf");
   // 27 labels fill the first sheet from its 4th; the 28th begins the next.
-  EXPECT_EQ(Info(made[0], "Pages"), "2");
+  EXPECT_EQ(PdfInfo(made[0], "Pages"), "2");
   const std::vector<Page> first = Pages(made[0]);
   ASSERT_EQ(first.size(), 2u);
   const Word* one = Find(first[0], "1");
@@ -258,7 +220,7 @@ TEST_F(PdfLabelPrinterTest, ALineOfEightyCharactersIsCutAtTheLabelsEdge) {
     const std::vector<Page> pages = Pages(pdf);
     ASSERT_FALSE(pages.empty());
     const Word* cut = Find(pages[0], eighty.substr(0, 35));
-    ASSERT_TRUE(cut) << LayoutText(pdf);
+    ASSERT_TRUE(cut) << PageText(pdf, 1);
     const double edge = std::string(stock) == "roll" ? 252 : 13.5 + 189;
     EXPECT_LE(cut->right, edge + kPlace);
     EXPECT_GT(cut->right, edge - 5.4);
@@ -285,8 +247,8 @@ TEST_F(PdfLabelPrinterTest, CodesFrom128To255ComeBackAsTheirCodePage437Glyphs) {
   }
   bytes += "\r\n\r\n";
   const fs::path pdf = PrintOne("", bytes, 7);
-  EXPECT_EQ(Info(pdf, "Pages"), "1");
-  std::istringstream lines(LayoutText(pdf));
+  EXPECT_EQ(PdfInfo(pdf, "Pages"), "1");
+  std::istringstream lines(PageText(pdf, 1));
   for (const std::string& glyphs : expected) {
     std::string line;
     std::getline(lines, line);
@@ -306,7 +268,7 @@ TEST_F(PdfLabelPrinterTest, CodesFrom128To255ComeBackAsTheirCodePage437Glyphs) {
 TEST_F(PdfLabelPrinterTest, TextIsMadeSmallerWhereTheLabelIsNarrowerThan35Characters) {
   const std::string line(35, 'W');
   const fs::path pdf = PrintOne("5167", ChannelBytes({{line, "two", "", "", ""}}));
-  EXPECT_EQ(Info(pdf, "Page size"), "612 x 792 pts (letter)");
+  EXPECT_EQ(PdfInfo(pdf, "Page size"), "612 x 792 pts (letter)");
   const std::vector<Page> pages = Pages(pdf);
   ASSERT_EQ(pages.size(), 1u);
   const Word* whole = Find(pages[0], line);
@@ -323,7 +285,7 @@ TEST_F(PdfLabelPrinterTest, TextIsMadeSmallerWhereTheLabelIsNarrowerThan35Charac
 // row y of page 1, drawn at 72 dots an inch, so that a pixel is a point.
 // Thin lines are moved to whole pixels by the renderer; the span allows it.
 int DarkestNear(const fs::path& pdf, int x, int y) {
-  const std::string pgm = Output("pdftoppm -gray -r 72 -f 1 -l 1 " + Quoted(pdf) + " 2>/dev/null");
+  const std::string pgm = CommandOutput("pdftoppm -gray -r 72 -f 1 -l 1 " + ShellQuoted(pdf) + " 2>/dev/null");
   std::istringstream in(pgm);
   std::string magic;
   int width = 0, height = 0, maximum = 0;

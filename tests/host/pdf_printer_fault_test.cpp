@@ -5,7 +5,6 @@
 // is under any name, and the next flow opens and writes its file normally.
 
 #include <gtest/gtest.h>
-#include <signal.h>
 
 #include <filesystem>
 #include <string>
@@ -13,6 +12,7 @@
 
 #include "app/screen_loop.h"
 #include "host/lpt1_device.h"
+#include "tests/support/real_files.h"
 #include "tests/support/route_faults.h"
 
 namespace korvan::testing {
@@ -35,12 +35,8 @@ std::string PdfFaultName(const ::testing::TestParamInfo<std::tuple<PdfFault, Err
 
 class PdfPrinterFault : public RouteFaultTest, public ::testing::WithParamInterface<std::tuple<PdfFault, ErrorRoute>> {
  protected:
-  void SetUp() override {
-    route = std::get<1>(GetParam());
-    previousSigpipe = signal(SIGPIPE, SIG_DFL);
-  }
-  void TearDown() override { signal(SIGPIPE, previousSigpipe); }
-  void (*previousSigpipe)(int) = SIG_DFL;
+  void SetUp() override { route = std::get<1>(GetParam()); }
+  DefaultSigpipe defaultSigpipe;
 };
 
 TEST_P(PdfPrinterFault, EndsThePrintingThroughTheRouteLeavingNoPdfAndTheProgramGoesOn) {

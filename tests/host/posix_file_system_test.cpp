@@ -7,13 +7,10 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -33,6 +30,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ErrorOf;
+using testing::MakeNonFile;
+using testing::NonFile;
 using testing::ReadBytes;
 using testing::WriteBytes;
 
@@ -181,10 +180,9 @@ TEST_F(PosixFileSystemTest, TheLimitMetAtALineEndLeavesTheLinesWhole) {
 // What may stand in a label file's place and is no file: each is refused at
 // once, for reading and for writing, and left as it was. An open that waits
 // (a FIFO with nobody at its other end) is cut by the alarm: the test fails.
-enum class Stand { kFifo, kFifoWithReader, kFifoWithWriter, kLinkToDevZero, kSocket, kLinkToDirectory };
 struct NotAFile {
   const char* name;
-  Stand stand;
+  NonFile stand;
 };
 void PrintTo(const NotAFile& c, std::ostream* out) { *out << c.name; }
 
@@ -192,35 +190,7 @@ class NotARegularFile : public PosixFileSystemTest, public ::testing::WithParamI
  protected:
   void SetUp() override {
     const fs::path place = dir / "ODD.LPI";
-    switch (GetParam().stand) {
-      case Stand::kFifo: ASSERT_EQ(mkfifo(place.c_str(), 0600), 0); break;
-      case Stand::kFifoWithReader:
-        ASSERT_EQ(mkfifo(place.c_str(), 0600), 0);
-        other_ = open(place.c_str(), O_RDONLY | O_NONBLOCK);
-        break;
-      case Stand::kFifoWithWriter:
-        ASSERT_EQ(mkfifo(place.c_str(), 0600), 0);
-        other_ = open(place.c_str(), O_RDWR);  // a writer that stays
-        ASSERT_EQ(write(other_, "\"x\"\r\n", 5), 5);
-        break;
-      case Stand::kLinkToDevZero: fs::create_symlink("/dev/zero", place); break;
-      case Stand::kSocket: {
-        other_ = socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        ASSERT_LT(place.string().size(), sizeof address.sun_path);
-        std::strcpy(address.sun_path, place.c_str());
-        ASSERT_EQ(bind(other_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-        ASSERT_EQ(listen(other_, 1), 0);
-        break;
-      }
-      case Stand::kLinkToDirectory:
-        fs::create_directory(dir / "sub");
-        fs::create_directory_symlink(dir / "sub", place);
-        break;
-    }
-    ASSERT_TRUE(GetParam().stand == Stand::kFifo || GetParam().stand == Stand::kLinkToDevZero ||
-                GetParam().stand == Stand::kLinkToDirectory || other_ >= 0);
+    other_ = MakeNonFile(GetParam().stand, place);
     before_ = fs::symlink_status(place).type();
     alarm(20);
   }
@@ -238,19 +208,19 @@ TEST_P(NotARegularFile, IsRefusedAtOnceForReadingAndWriting) {
   EXPECT_FALSE(channel.IsOpen());
   EXPECT_EQ(ErrorOf([&] { channel.OpenForWriting("odd", ".lpi"); }), kPathFileAccessError);
   EXPECT_FALSE(channel.IsOpen());
-  if (GetParam().stand == Stand::kFifoWithWriter) {
+  if (GetParam().stand == NonFile::kFifoWithWriter) {
     char bytes[8];
     EXPECT_EQ(read(other_, bytes, sizeof bytes), 5) << "what the FIFO held was taken";
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, NotARegularFile,
-                         ::testing::Values(NotAFile{"FifoAlone", Stand::kFifo},
-                                           NotAFile{"FifoWithAReader", Stand::kFifoWithReader},
-                                           NotAFile{"FifoWithAWriter", Stand::kFifoWithWriter},
-                                           NotAFile{"LinkToDevZero", Stand::kLinkToDevZero},
-                                           NotAFile{"Socket", Stand::kSocket},
-                                           NotAFile{"LinkToADirectory", Stand::kLinkToDirectory}),
+                         ::testing::Values(NotAFile{"FifoAlone", NonFile::kFifo},
+                                           NotAFile{"FifoWithAReader", NonFile::kFifoWithReader},
+                                           NotAFile{"FifoWithAWriter", NonFile::kFifoWithWriter},
+                                           NotAFile{"LinkToDevZero", NonFile::kLinkToDevZero},
+                                           NotAFile{"Socket", NonFile::kSocket},
+                                           NotAFile{"LinkToADirectory", NonFile::kLinkToDirectory}),
                          [](const auto& place) { return std::string(place.param.name); });
 
 // Another run of the program writing the same list holds its lock; this

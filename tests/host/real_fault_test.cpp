@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -17,6 +16,7 @@
 #include <tuple>
 
 #include "host/lpt1_printer.h"
+#include "tests/support/real_files.h"
 #include "tests/support/route_faults.h"
 
 namespace korvan::testing {
@@ -173,13 +173,8 @@ std::string RealPrinterName(const ::testing::TestParamInfo<std::tuple<RealPrinte
 class RealPrinterFault : public RouteFaultTest,
                          public ::testing::WithParamInterface<std::tuple<RealPrinter, ErrorRoute>> {
  protected:
-  void SetUp() override {
-    route = std::get<1>(GetParam());
-    // The default disposition: the printer alone must keep SIGPIPE off.
-    previousSigpipe = signal(SIGPIPE, SIG_DFL);
-  }
-  void TearDown() override { signal(SIGPIPE, previousSigpipe); }
-  void (*previousSigpipe)(int) = SIG_DFL;
+  void SetUp() override { route = std::get<1>(GetParam()); }
+  DefaultSigpipe defaultSigpipe;
 };
 
 TEST_P(RealPrinterFault, EndsThePrintingThroughTheRouteAndTheProgramGoesOn) {

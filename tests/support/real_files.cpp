@@ -1,9 +1,15 @@
 #include "tests/support/real_files.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -39,6 +45,45 @@ int OpenDescriptors() {
   return count - 1;
 }
 
+int MakeNonFile(NonFile kind, const std::filesystem::path& place) {
+  const auto fail = [&](const char* step) {
+    throw std::runtime_error(std::string("cannot make ") + step + " at " + place.string() + ": " + std::strerror(errno));
+  };
+  int other = -1;
+  switch (kind) {
+    case NonFile::kFifo:
+    case NonFile::kFifoWithReader:
+    case NonFile::kFifoWithWriter:
+      if (mkfifo(place.c_str(), 0600) != 0) fail("a FIFO");
+      if (kind == NonFile::kFifoWithReader) {
+        other = open(place.c_str(), O_RDONLY | O_NONBLOCK);
+        if (other < 0) fail("the FIFO's reader");
+      } else if (kind == NonFile::kFifoWithWriter) {
+        other = open(place.c_str(), O_RDWR);  // a writer that stays
+        if (other < 0 || write(other, "\"x\"\r\n", 5) != 5) fail("the FIFO's writer");
+      }
+      break;
+    case NonFile::kLinkToDevZero: std::filesystem::create_symlink("/dev/zero", place); break;
+    case NonFile::kSocket: {
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      if (place.string().size() >= sizeof address.sun_path) fail("a socket (the path is too long)");
+      std::strcpy(address.sun_path, place.c_str());
+      other = socket(AF_UNIX, SOCK_STREAM, 0);
+      if (other < 0 || bind(other, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+          listen(other, 1) != 0)
+        fail("a socket");
+      break;
+    }
+    case NonFile::kDirectory: std::filesystem::create_directory(place); break;
+    case NonFile::kLinkToDirectory:
+      std::filesystem::create_directory(place.parent_path() / "sub");
+      std::filesystem::create_directory_symlink(place.parent_path() / "sub", place);
+      break;
+  }
+  return other;
+}
+
 FileSizeLimit::FileSizeLimit() {
   rlimit now{};
   getrlimit(RLIMIT_FSIZE, &now);
@@ -63,6 +108,10 @@ void FileSizeLimit::Lift() {
   signal(SIGXFSZ, savedDisposition_);
   lowered_ = false;
 }
+
+DefaultSigpipe::DefaultSigpipe() : saved_(signal(SIGPIPE, SIG_DFL)) {}
+
+DefaultSigpipe::~DefaultSigpipe() { signal(SIGPIPE, saved_); }
 
 ProcessFacts ReadProcessFacts(pid_t process) {
   ProcessFacts facts;

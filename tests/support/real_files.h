@@ -51,6 +51,30 @@ class FileSizeLimit {
   void (*savedDisposition_)(int) = nullptr;
 };
 
+// What may stand where a file is looked for and is no regular file.
+enum class NonFile { kFifo, kFifoWithReader, kFifoWithWriter, kLinkToDevZero, kSocket, kDirectory, kLinkToDirectory };
+
+// Makes `kind` at `place`: a FIFO alone; one with a reader waiting; one with
+// a writer that stays and has written the 5 bytes "x" CR LF; a link to
+// /dev/zero; a listening socket; a directory; a link to the directory "sub"
+// beside it. The descriptor of the reader, writer or socket (the caller
+// closes it), -1 for the others; throws when any step fails.
+int MakeNonFile(NonFile kind, const std::filesystem::path& place);
+
+// SIGPIPE at its default disposition, as a process that never set it has
+// it, for as long as this lives: a printer must keep it off by itself. The
+// disposition before is put back at the end.
+class DefaultSigpipe {
+ public:
+  DefaultSigpipe();
+  ~DefaultSigpipe();
+  DefaultSigpipe(const DefaultSigpipe&) = delete;
+  DefaultSigpipe& operator=(const DefaultSigpipe&) = delete;
+
+ private:
+  void (*saved_)(int) = nullptr;
+};
+
 // What /proc tells of a running process.
 struct ProcessFacts {
   bool found = false;

@@ -6,7 +6,7 @@
 // With a route the fault ends at the menu (at once, or after the pause with
 // the notice for 53 only), the file slot closed and no descriptor left open;
 // a mailing list typed next is written whole. With none it ends with the
-// report and exit status 0, and a next run in the same process writes its
+// report and exit status 1, and a next run in the same process writes its
 // list whole.
 
 #include <gtest/gtest.h>
@@ -66,8 +66,9 @@ class RouteFaultTest : public FlowTest {
   void AfterFault(int number, ErrorRoute handledBy, int devicesOpen = 0);
 
   // Runs the program on the fake host with these in place of its files and
-  // printer, then checks how it ended: exit status 0, every descriptor
-  // closed, the report for a fault no route handles, the next flow's file.
+  // printer, then checks how it ended: exit status 0 at the exit question
+  // (1 after the report of a fault no route handles), every descriptor
+  // closed, that report, the next flow's file.
   void RunAndCheck(FileSystem& fileSystem, PrinterDevice& printer);
   void RunAndCheck(FileSystem& fileSystem) { RunAndCheck(fileSystem, fake.printer); }
   void RunAndCheck() { RunAndCheck(files, fake.printer); }

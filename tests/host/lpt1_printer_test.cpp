@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <errno.h>
+#include <fcntl.h>
 #include <linux/lp.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -167,6 +168,28 @@ TEST_F(Lpt1PrinterTest, ACommandThatEndsEarlyGives57AndNoSigpipe) {
     EXPECT_TRUE(channel.IsOpen());
     // Still gone at the next line.
     EXPECT_EQ(ErrorOf([&] { channel.SendLine("Ann Lee"); }), kDeviceIoError);
+    channel.Close();
+  }
+  sigset_t pending;
+  sigpending(&pending);
+  EXPECT_FALSE(sigismember(&pending, SIGPIPE));
+}
+
+// A FIFO's reader that goes between two lines: the kernel raises SIGPIPE
+// at the writer, and the printer must take it off again itself.
+TEST_F(Lpt1PrinterTest, AFifoWhoseReaderGoesGives57AndNoSigpipe) {
+  const DefaultSigpipe defaultSigpipe;
+  const fs::path fifo = dir / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  {
+    Lpt1Printer printer(fifo.string());
+    PrinterChannel channel(printer);
+    EXPECT_EQ(ErrorOf([&] { channel.SendLine("Ann Lee"); }), 0);
+    close(reader);
+    EXPECT_EQ(ErrorOf([&] { channel.SendLine("4 Elm Road"); }), kDeviceIoError);
+    EXPECT_EQ(ErrorOf([&] { channel.SendLine("Oakdale"); }), kDeviceIoError);
     channel.Close();
   }
   sigset_t pending;

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <ostream>
 
-#include "console/message_text.h"
+#include "console/message_writer.h"
 #include "console/program_end.h"
 
 namespace korvan {

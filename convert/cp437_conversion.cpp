@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "host/cp437.h"
-#include "host/utf8.h"
+#include "console/utf8.h"
 
 namespace korvan {
 namespace {

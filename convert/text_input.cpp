@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "console/text.h"
-#include "host/utf8.h"
+#include "console/utf8.h"
 
 namespace korvan {
 namespace {

@@ -4,7 +4,7 @@
 #include <array>
 #include <utility>
 
-#include "host/utf8.h"
+#include "console/utf8.h"
 
 namespace korvan {
 namespace {

@@ -1,6 +1,6 @@
 #include "host/end_messages.h"
 
-#include "console/message_text.h"
+#include "console/message_writer.h"
 #include "console/program_end.h"
 
 namespace korvan {

@@ -7,7 +7,7 @@
 
 #include "host/cp437.h"
 #include "host/key_table.h"
-#include "host/utf8.h"
+#include "console/utf8.h"
 
 namespace korvan {
 

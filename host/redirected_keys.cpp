@@ -11,7 +11,7 @@
 #include "console/program_exit.h"
 #include "host/cp437.h"
 #include "host/signals.h"
-#include "host/utf8.h"
+#include "console/utf8.h"
 
 namespace korvan {
 namespace {

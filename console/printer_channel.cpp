@@ -120,12 +120,7 @@ void PrinterChannel::SendLine(const Text& text) { SendLines(std::span<const Text
 
 void PrinterChannel::SendLines(std::span<const Text> lines, int emptyLinesAfter) {
   if (lines.empty() && emptyLinesAfter <= 0) return;
-  OpenForSending();
-  // Left unset: only bytes written are ever read, and only the pages used
-  // count for the program's memory.
-  if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
-  if (used_ == 0) pendingColumn_ = column_;
-  MakeRoom();
+  StartAppending();
   int column = column_;
   // A line of printable bytes that starts a printer line and ends before it
   // is full (nearly every label line) goes in as it is, with its CR LF, while
@@ -160,6 +155,30 @@ void PrinterChannel::SendLines(std::span<const Text> lines, int emptyLinesAfter)
   }
   used_ = used;
   column_ = column;
+  FinishAppending();
+}
+
+std::span<char> PrinterChannel::RoomForLines() {
+  if (column_ != 0) return {};
+  StartAppending();
+  return {buffer_.get() + used_, kPrinterWriteSize - used_};
+}
+
+void PrinterChannel::SendFormedLines(std::size_t size) {
+  used_ += size;
+  FinishAppending();
+}
+
+void PrinterChannel::StartAppending() {
+  OpenForSending();
+  // Left unset: only bytes written are ever read, and only the pages used
+  // count for the program's memory.
+  if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
+  if (used_ == 0) pendingColumn_ = column_;
+  MakeRoom();
+}
+
+void PrinterChannel::FinishAppending() {
   if (inRun_) {
     MakeRoom();
   } else {

@@ -29,6 +29,9 @@ namespace korvan {
 inline constexpr int kPrinterWidth = 80;
 // The most bytes one write hands to the device.
 inline constexpr std::size_t kPrinterWriteSize = 64 * 1024;
+// The channel's room past the write being gathered: more than one piece
+// adds (a printer line's bytes), or the lines a flow forms itself overrun.
+inline constexpr std::size_t kPrinterRoomPastWrite = 1024;
 
 class PrinterChannel {
  public:
@@ -47,6 +50,19 @@ class PrinterChannel {
   // there when it cannot be); within a run the bytes are gathered, and a
   // failure of a write shows at the call that made it.
   void SendLines(std::span<const Text> lines, int emptyLinesAfter = 0);
+
+  // For a flow that forms printer lines itself (a list's labels, straight
+  // from the file): where they go, after the bytes gathered, as far as the
+  // end of the write being gathered. The kPrinterRoomPastWrite bytes after
+  // that may be written too: the last lines formed may cross it, and go
+  // with the next write. Opens the device as SendLines does (raising 68).
+  // Empty unless the column is 0, as it is but after a line cut short.
+  std::span<char> RoomForLines();
+  // Sends the first `size` bytes of that room as they stand. Precondition:
+  // they are lines of fewer than kPrinterWidth printable bytes, each ended
+  // by CR LF, to which the rules add nothing: the column stays 0. Raises as
+  // SendLines does.
+  void SendFormedLines(std::size_t size);
 
   // The lines sent from here on, to the next mark, are piece `number` of the
   // run (a copy of a label).
@@ -77,6 +93,11 @@ class PrinterChannel {
   int PrinterColumn() const { return column_; }
 
  private:
+  // Before bytes are appended: the device open, the buffer made, whole
+  // writes gone, so that used_ < kPrinterWriteSize.
+  void StartAppending();
+  // After: in a run, whole writes go; outside one, everything goes.
+  void FinishAppending();
   // Opens the device before the first byte of a run, or of a send outside
   // one; a failed opening raises 68 and leaves the channel closed, so the
   // next line tries again.
@@ -95,8 +116,7 @@ class PrinterChannel {
   // A failure stands at buffer_[at]: notes its piece, then drops the marks.
   void NoteFailedPiece(std::size_t at);
 
-  // A write's worth and more than one piece adds (a printer line's bytes).
-  static constexpr std::size_t kBufferSize = kPrinterWriteSize + 1024;
+  static constexpr std::size_t kBufferSize = kPrinterWriteSize + kPrinterRoomPastWrite;
 
   PrinterDevice& device_;
   std::function<void()> beforeWait_;

@@ -99,7 +99,8 @@ void FileChannel::Open(const Text& typedName, const Text& extension, Mode mode) 
   plainUntil_ = 0;
   endOfFile_ = false;
   wholeLineBytes_ = 0;
-  if (!writing && buffer_.size() < kReadBufferSize) buffer_.resize(kReadBufferSize);
+  marked_ = false;
+  if (!writing && buffer_.size() < kReadBufferSize + kWindowSpare) buffer_.resize(kReadBufferSize + kWindowSpare);
 }
 
 void FileChannel::OpenForWriting(const Text& typedName, const Text& extension) {
@@ -140,7 +141,8 @@ void FileChannel::Refill() {
   position_ = 0;
   filled_ = 0;
   std::size_t got = 0;
-  const FileFailure failure = files_.Read(handle_, buffer_.data(), buffer_.size(), got);
+  marked_ = false;
+  const FileFailure failure = files_.Read(handle_, buffer_.data(), kReadBufferSize, got);
   if (failure != FileFailure::kNone) Raise(FileErrorNumber(failure, FileOperation::kRead));
   filled_ = got;
   if (got == 0) endOfFile_ = true;
@@ -218,6 +220,24 @@ bool FileChannel::TakeQuotedField(LabelLine& line) {
   line.assign(start + 1, close);
   position_ = static_cast<std::size_t>(next - buffer_.data());
   return true;
+}
+
+PlainLineScan FileChannel::PlainLines(std::size_t textLimit) {
+  if (mode_ != Mode::kReading || position_ >= filled_) return {};
+  if (!marked_) {
+    lineEnds_.resize(MarkWords(kReadBufferSize));
+    oddBytes_.resize(MarkWords(kReadBufferSize));
+    MarkLines(buffer_.data(), filled_, lineEnds_.data(), oddBytes_.data());
+    marked_ = true;
+    nextOdd_ = 0;  // nothing known yet
+  }
+  // The list asks at every label that is not common as well: the answer
+  // found once holds until the position passes it.
+  if (position_ < oddFrom_ || position_ >= nextOdd_) {
+    oddFrom_ = position_;
+    nextOdd_ = FirstOddByte(oddBytes_.data(), position_ + 1);
+  }
+  return PlainLineScan(buffer_.data(), filled_, lineEnds_.data(), nextOdd_, position_, textLimit);
 }
 
 bool FileChannel::AtFileEndBeyondWindow() {

@@ -9,6 +9,7 @@
 #include "console/host_interfaces.h"
 #include "files/field_reader.h"
 #include "files/label_record.h"
+#include "files/plain_lines.h"
 
 namespace korvan {
 
@@ -45,6 +46,14 @@ class FileChannel {
   void ReadFieldInto(LabelLine& line);
   // The next fields into `lines`, in order: a label at a time.
   void ReadFieldsInto(std::span<LabelLine> lines);
+  // The common lines (files/plain_lines.h) from the next field on, as far
+  // as the read window goes, with texts shorter than `textLimit`; nothing
+  // once the window's bytes are all taken. The first call for a window
+  // marks it. Nothing is read until TakeThrough.
+  PlainLineScan PlainLines(std::size_t textLimit);
+  // The lines `scan` gave are read: the next field is the one after them.
+  // Precondition: `scan` came from PlainLines, and nothing was read since.
+  void TakeThrough(const PlainLineScan& scan) { position_ = scan.Position(); }
   // True when reading would meet the end of the data at once; consumes nothing.
   // Asked before every label of a list, so a byte at hand answers here.
   bool AtFileEnd() {
@@ -96,13 +105,20 @@ class FileChannel {
   FileHandle handle_ = -1;
   // One buffer for both: writing, the line being written, handed to the host
   // whole; reading, a 64 KiB window of the file, position_ <= filled_ <=
-  // size.
+  // 64 KiB, and kWindowSpare bytes after it for PlainLines.
   std::vector<char> buffer_;
   std::size_t position_ = 0;  // reading: next byte of buffer_
   std::size_t filled_ = 0;    // reading: bytes of buffer_ read from the host
   bool endOfFile_ = false;    // reading: the host has no further byte
   std::uint64_t wholeLineBytes_ = 0;  // writing: bytes of the lines the host took whole
   std::size_t plainUntil_ = 0;  // reading: buffer_ holds no NUL and no end mark before this
+  // Reading, for PlainLines: the window's marks, made at the first call for
+  // it; and the first odd byte after every position from oddFrom_ to it.
+  bool marked_ = false;
+  std::vector<std::uint64_t> lineEnds_;
+  std::vector<std::uint64_t> oddBytes_;
+  std::size_t oddFrom_ = 0;
+  std::size_t nextOdd_ = 0;
 };
 
 }  // namespace korvan

@@ -1,11 +1,81 @@
 #include "lists/mailing_lists.h"
 
+#include <array>
+#include <cstring>
+#include <span>
+#include <string_view>
+
 #include "console/keyboard_entry.h"
+#include "console/printer_channel.h"
 #include "files/directory_listing.h"
+#include "files/plain_lines.h"
 #include "labels/print_copies.h"
 #include "pieces/screen_pieces.h"
 
 namespace korvan {
+namespace {
+
+// A text is copied in pieces of this many bytes, the last running past its
+// end (over bytes that the next line writes again): a fixed copy of a few
+// words costs less than one that stops at the byte, for lines whose lengths
+// follow no pattern.
+constexpr std::size_t kCopyPiece = 32;
+// The most printer bytes of a common label: five lines of at most
+// kPrinterWidth - 1 bytes with their CR LF, and the empty line.
+constexpr std::size_t kMostCommonLabel = 5 * (kPrinterWidth + 1) + 2;
+// A text ends before the read window does, so its last piece reads no
+// further than the spare bytes after the window; a label begun before the
+// end of the printer's room ends, last piece and all, within the room past it.
+static_assert(kCopyPiece <= kWindowSpare);
+static_assert(kMostCommonLabel + kCopyPiece <= kPrinterRoomPastWrite);
+
+void CopyInPieces(char* to, std::string_view text) {
+  std::size_t done = 0;
+  do {
+    std::memcpy(to + done, text.data() + done, kCopyPiece);
+    done += kCopyPiece;
+  } while (done < text.size());
+}
+
+// The labels from the next field on, while each is five common lines
+// (files/plain_lines.h) with texts of fewer than kPrinterWidth bytes: their
+// printer bytes are formed here straight from the file's read window, as
+// SendLabel would send them, since the printer's rules add to such a text
+// nothing but its CR LF. Stops after the label that fills the write being
+// gathered, so that the printer is written after the same label as by
+// SendLabel. The current label is left holding the last label printed.
+// False, with nothing read or sent, when the next label is not such.
+bool PrintCommonLabels(FileChannel& file, PrinterChannel& printer, LabelRecord& current) {
+  PlainLineScan lines = file.PlainLines(kPrinterWidth);
+  // Two labels' texts in turn: a scan that fails may have written over part
+  // of the one it was given, and the other then holds the last label.
+  std::array<std::string_view, 5> texts[2];
+  std::size_t next = 0;
+  // The printer is opened only for a label read whole, as SendLabel does.
+  if (!lines.Next(texts[next])) return false;
+  const std::span<char> room = printer.RoomForLines();
+  if (room.empty()) return false;
+  char* const start = room.data();
+  char* end = start;
+  do {
+    for (const std::string_view text : texts[next]) {
+      CopyInPieces(end, text);
+      end += text.size();
+      std::memcpy(end, "\r\n", 2);
+      end += 2;
+    }
+    std::memcpy(end, "\r\n", 2);
+    end += 2;
+    next ^= 1;
+  } while (end < start + room.size() && lines.Next(texts[next]));
+  file.TakeThrough(lines);
+  const std::array<std::string_view, 5>& last = texts[next ^ 1];
+  for (std::size_t n = 0; n < current.size(); ++n) current[n].assign(last[n]);
+  printer.SendFormedLines(static_cast<std::size_t>(end - start));
+  return true;
+}
+
+}  // namespace
 
 ScreenId MakeMailingList(Session& session) {
   Console& console = session.console;
@@ -66,18 +136,24 @@ ScreenId PrintMailingList(Session& session) {
   // The whole list is one print run. An error abandons the run in the
   // screen loop.
   console.printer.BeginRun();
-  for (;;) {
+  // The labels before a faulty one have been printed when its error is
+  // raised; a printer failure among them is raised in its place, as it came
+  // first.
+  const auto read = [&console](auto step) {
     try {
-      if (file.AtFileEnd()) break;
-      // The whole label is read before any of it is printed.
-      file.ReadFieldsInto(session.currentLabel);
+      return step();
     } catch (const RunTimeError&) {
-      // The labels before a faulty one have been printed when its error is
-      // raised; a printer failure among them is raised in its place, as it
-      // came first.
       console.printer.SendGathered();
       throw;
     }
+  };
+  for (;;) {
+    if (read([&file] { return file.AtFileEnd(); })) break;
+    // Labels of the common shape go straight from the file to the printer;
+    // any other is read by the rule, the whole label before any of it is
+    // printed.
+    if (PrintCommonLabels(file, console.printer, session.currentLabel)) continue;
+    read([&] { file.ReadFieldsInto(session.currentLabel); });
     SendLabel(console, session.currentLabel);
   }
   console.printer.EndRun();

@@ -15,10 +15,12 @@
 #include "console/run_time_error.h"
 #include "files/file_channel.h"
 #include "tests/files/memory_file_system.h"
+#include "tests/support/raised_error.h"
 
 namespace korvan {
 namespace {
 
+using testing::ErrorOf;
 using testing::MemoryFileSystem;
 
 // How the fields are asked for: one at a time; five at a time, as a list is
@@ -164,6 +166,41 @@ TEST_P(FileChannelWindow, EveryShapeOfFieldReadsAsTheRuleReadsItFromMemory) {
   int error = -1;
   EXPECT_EQ(Read(bytes, error), want);
   EXPECT_EQ(error, 0);
+}
+
+TEST(FileChannelMarks, EachWindowIsMarkedAfresh) {
+  // Windows of one label each, their LFs in the same places: the second's
+  // last line holds a quote, which only its own marks show.
+  const std::string line = "\"abcdefghijkl\"\r\n";
+  const std::string common = line + line + line + line + line;
+  const std::string bytes = common + line + line + line + line + "\"abc\"efghijkl\"\r\n" + common;
+  MemoryFileSystem files;
+  files.largestRead = common.size();
+  files.files["C:\\LABELS\\LIST.LPI"] = bytes;
+  FileChannel channel(files);
+  channel.OpenForReading("list", ".lpi");
+  std::vector<std::string> fields;
+  LabelRecord label;
+  EXPECT_EQ(ErrorOf([&] {
+              while (!channel.AtFileEnd()) {
+                std::array<std::string_view, 5> texts;
+                PlainLineScan lines = channel.PlainLines(80);
+                if (lines.Next(texts)) {
+                  channel.TakeThrough(lines);
+                  fields.insert(fields.end(), texts.begin(), texts.end());
+                } else {
+                  channel.ReadFieldsInto(label);
+                  fields.insert(fields.end(), label.begin(), label.end());
+                }
+              }
+            }),
+            kInputPastEndOfFile);
+  std::vector<std::string> want;
+  MemoryByteSource source(bytes);
+  while (std::optional<LabelLine> field = ReadFieldFrom(source)) want.push_back(*field);
+  ASSERT_EQ(want.size(), 16u) << "the quote shifts the values: a fourth label ends early";
+  want.resize(15);
+  EXPECT_EQ(fields, want);
 }
 
 INSTANTIATE_TEST_SUITE_P(Reads, FileChannelWindow,

@@ -71,6 +71,28 @@ class FileChannel {
  private:
   enum class Mode { kClosed, kWriting, kReading };
 
+  // Where the first byte of some kind stands at or after a place in the
+  // window, looked for once and kept while the places asked about lie
+  // between the one it was looked for from and it: a flow asks at every
+  // label, and most ask far before the byte.
+  class FirstAhead {
+   public:
+    template <typename Find>
+    std::size_t From(std::size_t place, Find&& find) {
+      if (place < from_ || place > at_) {
+        from_ = place;
+        at_ = find(place);
+      }
+      return at_;
+    }
+    // For a new window.
+    void Forget() { from_ = static_cast<std::size_t>(-1); }
+
+   private:
+    std::size_t from_ = static_cast<std::size_t>(-1);  // nothing looked for
+    std::size_t at_ = 0;
+  };
+
   // Reading goes through buffer_, filled from the host as it runs out.
   class Reader : public ByteSource {
    public:
@@ -91,6 +113,9 @@ class FileChannel {
 
   // AtFileEnd when the window has no byte to tell: the host is asked.
   bool AtFileEndBeyondWindow();
+  // A place at or after the read position before which the window holds no
+  // NUL and no end mark: the first of them, or where the looking stopped.
+  std::size_t PlainUntil();
   void Open(const Text& typedName, const Text& extension, Mode mode);
   // The common field, a quoted value then a comma or CR LF, taken straight
   // from the window when all of it is there; false (nothing consumed) for
@@ -111,14 +136,13 @@ class FileChannel {
   std::size_t filled_ = 0;    // reading: bytes of buffer_ read from the host
   bool endOfFile_ = false;    // reading: the host has no further byte
   std::uint64_t wholeLineBytes_ = 0;  // writing: bytes of the lines the host took whole
-  std::size_t plainUntil_ = 0;  // reading: buffer_ holds no NUL and no end mark before this
+  FirstAhead plainUntil_;  // reading: see PlainUntil
   // Reading, for PlainLines: the window's marks, made at the first call for
-  // it; and the first odd byte after every position from oddFrom_ to it.
+  // it, and the first odd byte.
   bool marked_ = false;
   std::vector<std::uint64_t> lineEnds_;
   std::vector<std::uint64_t> oddBytes_;
-  std::size_t oddFrom_ = 0;
-  std::size_t nextOdd_ = 0;
+  FirstAhead nextOdd_;
 };
 
 }  // namespace korvan

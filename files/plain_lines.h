@@ -11,7 +11,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <span>
 #include <string_view>
 
 namespace korvan {
@@ -63,12 +62,15 @@ class PlainLineScan {
         word_(from / 64),
         ends_(from < size ? lineEnds[from / 64] & (~std::uint64_t{0} << (from % 64)) : 0) {}
 
-  // The texts of the next texts.size() lines, when every one of them is a
-  // common line whole in the window with a text shorter than the limit; the
-  // scan then stands after them. Otherwise false, and the scan has not
-  // moved. Each text lies in the window, with kWindowSpare bytes after it.
-  bool Next(std::span<std::string_view> texts) {
-    // Held here, as the texts written could be anywhere as far as the
+  // Hands take(text) the texts of the next `count` lines in order, while
+  // each is a common line whole in the window with a text shorter than the
+  // limit. True when all `count` were: the scan then stands after them.
+  // Otherwise false, and the scan has not moved, though `take` may have had
+  // the first of them. Each text lies in the window, with kWindowSpare bytes
+  // after it.
+  template <typename Take>
+  bool Next(std::size_t count, Take&& take) {
+    // Held here, as whatever `take` writes could be anywhere as far as the
     // compiler knows, this scan included.
     const char* const bytes = bytes_;
     const std::uint64_t* const lineEnds = lineEnds_;
@@ -77,7 +79,7 @@ class PlainLineScan {
     std::size_t start = start_;
     std::size_t word = word_;
     std::uint64_t ends = ends_;
-    for (std::string_view& text : texts) {
+    for (; count > 0; --count) {
       while (ends == 0) {
         if (++word >= words_) return false;
         ends = lineEnds[word];
@@ -91,7 +93,7 @@ class PlainLineScan {
       if (size >= textLimit || lineEnd >= firstOdd || bytes[start] != '"' ||
           std::memcmp(bytes + lineEnd - 2, "\"\r", 2) != 0)
         return false;
-      text = std::string_view(bytes + start + 1, size);
+      take(std::string_view(bytes + start + 1, size));
       start = lineEnd + 1;
       // The next LF: the rest of this word's, or else the next word's,
       // taken without a branch on which it is.

@@ -1,6 +1,5 @@
 #include "lists/mailing_lists.h"
 
-#include <array>
 #include <cstring>
 #include <span>
 #include <string_view>
@@ -15,26 +14,25 @@
 namespace korvan {
 namespace {
 
-// A text is copied in pieces of this many bytes, the last running past its
-// end (over bytes that the next line writes again): a fixed copy of a few
-// words costs less than one that stops at the byte, for lines whose lengths
-// follow no pattern.
-constexpr std::size_t kCopyPiece = 32;
+// A text is copied in a piece of a fixed size, which may run past its end
+// (over bytes that the next line writes again), and a longer one with a
+// second piece: a copy of a fixed size takes no branch on the text's length,
+// which in a list follows no pattern, and most texts fit the first piece.
+constexpr std::size_t kFirstPiece = 48;
+constexpr std::size_t kSecondPiece = 32;
+static_assert(kFirstPiece + kSecondPiece >= kPrinterWidth - 1);
 // The most printer bytes of a common label: five lines of at most
 // kPrinterWidth - 1 bytes with their CR LF, and the empty line.
 constexpr std::size_t kMostCommonLabel = 5 * (kPrinterWidth + 1) + 2;
-// A text ends before the read window does, so its last piece reads no
-// further than the spare bytes after the window; a label begun before the
-// end of the printer's room ends, last piece and all, within the room past it.
-static_assert(kCopyPiece <= kWindowSpare);
-static_assert(kMostCommonLabel + kCopyPiece <= kPrinterRoomPastWrite);
+// A text ends before the read window does, so its pieces read no further
+// than the spare bytes after the window; a label begun before the end of the
+// printer's room ends, pieces and all, within the room past it.
+static_assert(kFirstPiece + kSecondPiece <= kWindowSpare);
+static_assert(kMostCommonLabel + kFirstPiece + kSecondPiece <= kPrinterRoomPastWrite);
 
 void CopyInPieces(char* to, std::string_view text) {
-  std::size_t done = 0;
-  do {
-    std::memcpy(to + done, text.data() + done, kCopyPiece);
-    done += kCopyPiece;
-  } while (done < text.size());
+  std::memcpy(to, text.data(), kFirstPiece);
+  if (text.size() > kFirstPiece) std::memcpy(to + kFirstPiece, text.data() + kFirstPiece, kSecondPiece);
 }
 
 // The labels from the next field on, while each is five common lines
@@ -47,30 +45,37 @@ void CopyInPieces(char* to, std::string_view text) {
 // False, with nothing read or sent, when the next label is not such.
 bool PrintCommonLabels(FileChannel& file, PrinterChannel& printer, LabelRecord& current) {
   PlainLineScan lines = file.PlainLines(kPrinterWidth);
-  // Two labels' texts in turn: a scan that fails may have written over part
-  // of the one it was given, and the other then holds the last label.
-  std::array<std::string_view, 5> texts[2];
-  std::size_t next = 0;
   // The printer is opened only for a label read whole, as SendLabel does.
-  if (!lines.Next(texts[next])) return false;
+  if (PlainLineScan first = lines; !first.Next(current.size(), [](std::string_view) {})) return false;
   const std::span<char> room = printer.RoomForLines();
   if (room.empty()) return false;
   char* const start = room.data();
-  char* end = start;
-  do {
-    for (const std::string_view text : texts[next]) {
-      CopyInPieces(end, text);
-      end += text.size();
-      std::memcpy(end, "\r\n", 2);
-      end += 2;
-    }
-    std::memcpy(end, "\r\n", 2);
-    end += 2;
-    next ^= 1;
-  } while (end < start + room.size() && lines.Next(texts[next]));
+  char* end = start;   // after the last whole label formed
+  char* last = start;  // where that label begins
+  while (end < start + room.size()) {
+    char* to = end;
+    // A label that is not common leaves what it formed of itself past
+    // `end`, to be written over.
+    const bool whole = lines.Next(current.size(), [&to](std::string_view text) {
+      CopyInPieces(to, text);
+      to += text.size();
+      std::memcpy(to, "\r\n", 2);
+      to += 2;
+    });
+    if (!whole) break;
+    std::memcpy(to, "\r\n", 2);
+    last = end;
+    end = to + 2;
+  }
   file.TakeThrough(lines);
-  const std::array<std::string_view, 5>& last = texts[next ^ 1];
-  for (std::size_t n = 0; n < current.size(); ++n) current[n].assign(last[n]);
+  // The last label's texts are its printer lines without their CR LF, as
+  // common texts hold no CR.
+  std::string_view printed(last, static_cast<std::size_t>(end - last));
+  for (LabelLine& line : current) {
+    const std::size_t lineEnd = printed.find('\r');
+    line.assign(printed.substr(0, lineEnd));
+    printed.remove_prefix(lineEnd + 2);
+  }
   printer.SendFormedLines(static_cast<std::size_t>(end - start));
   return true;
 }

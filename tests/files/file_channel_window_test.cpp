@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -52,9 +51,9 @@ class FileChannelWindow : public ::testing::TestWithParam<WindowCase> {
     const Asked asked = GetParam().asked;
     try {
       while (!channel.AtFileEnd()) {
-        std::array<std::string_view, 5> texts;
+        std::vector<std::string> texts;
         PlainLineScan lines = asked == Asked::kCommonLinesFirst ? channel.PlainLines(80) : PlainLineScan();
-        if (lines.Next(texts)) {
+        if (lines.Next(5, [&texts](std::string_view text) { texts.emplace_back(text); })) {
           fields.insert(fields.end(), texts.begin(), texts.end());
           channel.TakeThrough(lines);
         } else if (asked != Asked::kByField) {
@@ -183,9 +182,9 @@ TEST(FileChannelMarks, EachWindowIsMarkedAfresh) {
   LabelRecord label;
   EXPECT_EQ(ErrorOf([&] {
               while (!channel.AtFileEnd()) {
-                std::array<std::string_view, 5> texts;
+                std::vector<std::string> texts;
                 PlainLineScan lines = channel.PlainLines(80);
-                if (lines.Next(texts)) {
+                if (lines.Next(5, [&texts](std::string_view text) { texts.emplace_back(text); })) {
                   channel.TakeThrough(lines);
                   fields.insert(fields.end(), texts.begin(), texts.end());
                 } else {

@@ -123,14 +123,14 @@ TEST_P(PlainLineScanning, GivesTheCommonLinesAndStopsBeforeAnyOther) {
   PlainLineScan scan(window.data(), c.bytes.size(), marks.lineEnds.data(), FirstOddByte(marks.odd.data(), c.from + 1),
                      c.from, 80);
   std::vector<std::string> texts;
-  std::vector<std::string_view> group(c.group);
-  while (scan.Next(group)) {
-    for (const std::string_view text : group) {
-      EXPECT_GE(text.data(), window.data());
-      EXPECT_LE(text.data() + text.size() + kWindowSpare, window.data() + window.size()) << "the spare after a text";
-      texts.emplace_back(text);
-    }
-  }
+  std::vector<std::string_view> group;
+  const auto take = [&](std::string_view text) {
+    EXPECT_GE(text.data(), window.data());
+    EXPECT_LE(text.data() + text.size() + kWindowSpare, window.data() + window.size()) << "the spare after a text";
+    group.push_back(text);
+  };
+  // A group not taken whole may have been handed in part: it is dropped.
+  for (; scan.Next(c.group, take); group.clear()) texts.insert(texts.end(), group.begin(), group.end());
   EXPECT_EQ(VisibleList(texts), VisibleList(c.texts));
   EXPECT_EQ(scan.Position(), c.position);
 }

@@ -18,13 +18,16 @@ struct WordMarks {
   std::uint64_t special = 0;
 };
 
-#if defined(__SSE2__)
+#if defined(__x86_64__) || defined(__i386__)
 // 16 bytes at a time with the compiler's vector types, and the SSE2
-// instruction that gathers the top bit of each byte into a 16-bit mask.
+// instruction that gathers the top bit of each byte into a 16-bit mask;
+// or 32 at a time, with its AVX2 form, where the processor has it.
 typedef unsigned char Bytes16 __attribute__((vector_size(16)));
 typedef char Flags16 __attribute__((vector_size(16)));
+typedef unsigned char Bytes32 __attribute__((vector_size(32)));
+typedef char Flags32 __attribute__((vector_size(32)));
 
-WordMarks MarkWord(const char* bytes) {
+[[gnu::always_inline]] inline WordMarks MarkWordSse2(const char* bytes) {
   WordMarks marks;
   for (int part = 0; part < 4; ++part) {
     Bytes16 x;
@@ -36,9 +39,23 @@ WordMarks MarkWord(const char* bytes) {
   }
   return marks;
 }
+
+[[gnu::target("avx2")]] inline WordMarks MarkWordAvx2(const char* bytes) {
+  WordMarks marks;
+  for (int part = 0; part < 2; ++part) {
+    Bytes32 x;
+    std::memcpy(&x, bytes + 32 * part, sizeof x);
+    const auto lf = static_cast<std::uint64_t>(static_cast<std::uint32_t>(__builtin_ia32_pmovmskb256((Flags32)(x == 0x0A))));
+    const auto sp =
+        static_cast<std::uint64_t>(static_cast<std::uint32_t>(__builtin_ia32_pmovmskb256((Flags32)((x ^ 2) < 33))));
+    marks.ends |= lf << (32 * part);
+    marks.special |= sp << (32 * part);
+  }
+  return marks;
+}
 #endif
 
-WordMarks MarkWordBytewise(const char* bytes) {
+[[gnu::always_inline]] inline WordMarks MarkWordBytewise(const char* bytes) {
   WordMarks marks;
   for (std::size_t i = 0; i < 64; ++i) {
     const auto b = static_cast<unsigned char>(bytes[i]);
@@ -52,7 +69,7 @@ WordMarks MarkWordBytewise(const char* bytes) {
 // for the bits at its edges. The LFs past the end are cleared first: one in
 // the bytes that follow would otherwise hide an odd byte just before the end.
 template <WordMarks (*Mark)(const char*)>
-void MarkWindow(const char* bytes, std::size_t size, std::uint64_t* lineEnds, std::uint64_t* odd) {
+[[gnu::always_inline]] inline void MarkWindow(const char* bytes, std::size_t size, std::uint64_t* lineEnds, std::uint64_t* odd) {
   const std::size_t words = (size + 63) / 64;
   std::uint64_t before = 0;  // the LFs of the word before the one finished
   WordMarks last;            // the word to finish
@@ -77,18 +94,52 @@ void MarkWindow(const char* bytes, std::size_t size, std::uint64_t* lineEnds, st
   odd[words] = kAll;
 }
 
-}  // namespace
-
-void MarkLines(const char* bytes, std::size_t size, std::uint64_t* lineEnds, std::uint64_t* odd) {
-#if defined(__SSE2__)
-  MarkWindow<MarkWord>(bytes, size, lineEnds, odd);
-#else
+void MarkBytewise(const char* bytes, std::size_t size, std::uint64_t* lineEnds, std::uint64_t* odd) {
   MarkWindow<MarkWordBytewise>(bytes, size, lineEnds, odd);
-#endif
 }
 
-void MarkLinesBytewise(const char* bytes, std::size_t size, std::uint64_t* lineEnds, std::uint64_t* odd) {
-  MarkWindow<MarkWordBytewise>(bytes, size, lineEnds, odd);
+#if defined(__x86_64__) || defined(__i386__)
+void MarkSse2(const char* bytes, std::size_t size, std::uint64_t* lineEnds, std::uint64_t* odd) {
+  MarkWindow<MarkWordSse2>(bytes, size, lineEnds, odd);
+}
+
+// Built for AVX2 as a whole, everything it calls inlined in it, the word's
+// marking too, which a caller built for any processor could not inline.
+[[gnu::target("avx2"), gnu::flatten]] void MarkAvx2(const char* bytes, std::size_t size, std::uint64_t* lineEnds,
+                                                   std::uint64_t* odd) {
+  MarkWindow<MarkWordAvx2>(bytes, size, lineEnds, odd);
+}
+#endif
+
+}  // namespace
+
+bool MarkingAvailable(Marking marking) {
+  switch (marking) {
+    case Marking::kBytewise: return true;
+#if defined(__x86_64__) || defined(__i386__)
+    case Marking::kSse2: return __builtin_cpu_supports("sse2");
+    case Marking::kAvx2: return __builtin_cpu_supports("avx2");
+#else
+    case Marking::kSse2:
+    case Marking::kAvx2: return false;
+#endif
+  }
+  return false;
+}
+
+void MarkLinesBy(Marking marking, const char* bytes, std::size_t size, std::uint64_t* lineEnds, std::uint64_t* odd) {
+#if defined(__x86_64__) || defined(__i386__)
+  if (marking == Marking::kAvx2) return MarkAvx2(bytes, size, lineEnds, odd);
+  if (marking == Marking::kSse2) return MarkSse2(bytes, size, lineEnds, odd);
+#endif
+  MarkBytewise(bytes, size, lineEnds, odd);
+}
+
+void MarkLines(const char* bytes, std::size_t size, std::uint64_t* lineEnds, std::uint64_t* odd) {
+  static const Marking fastest = MarkingAvailable(Marking::kAvx2)   ? Marking::kAvx2
+                                 : MarkingAvailable(Marking::kSse2) ? Marking::kSse2
+                                                                    : Marking::kBytewise;
+  MarkLinesBy(fastest, bytes, size, lineEnds, odd);
 }
 
 std::size_t FirstOddByte(const std::uint64_t* odd, std::size_t from) {

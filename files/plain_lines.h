@@ -35,8 +35,13 @@ constexpr std::size_t MarkWords(std::size_t size) { return (size + 63) / 64 + 1;
 // Precondition: kWindowSpare readable bytes follow bytes[size - 1].
 void MarkLines(const char* bytes, std::size_t size, std::uint64_t* lineEnds, std::uint64_t* odd);
 
-// The same, a byte at a time: the plain statement the fast one is held to.
-void MarkLinesBytewise(const char* bytes, std::size_t size, std::uint64_t* lineEnds, std::uint64_t* odd);
+// The ways of marking: a byte at a time, the plain statement that the
+// others are held to; 16 and 32 bytes at a time by the x86 vector
+// instructions. MarkLines takes the fastest the processor has.
+enum class Marking { kBytewise, kSse2, kAvx2 };
+bool MarkingAvailable(Marking marking);
+// MarkLines by the given way. Precondition: it is available.
+void MarkLinesBy(Marking marking, const char* bytes, std::size_t size, std::uint64_t* lineEnds, std::uint64_t* odd);
 
 // The first odd byte at or after `from` (within the marks: `size` or more
 // when there is none in the window).

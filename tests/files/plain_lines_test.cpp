@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -49,15 +50,22 @@ Marks ModelMarks(const std::string& bytes) {
   return marks;
 }
 
-using MarkFunction = void (*)(const char*, std::size_t, std::uint64_t*, std::uint64_t*);
-
-Marks MarksBy(MarkFunction mark, const std::string& bytes) {
+Marks MarksBy(Marking marking, const std::string& bytes) {
   const std::vector<char> window = Window(bytes);
   // Filled with what an earlier window left, so a word not written shows.
   Marks marks{std::vector<std::uint64_t>(MarkWords(bytes.size()), 0x5555),
               std::vector<std::uint64_t>(MarkWords(bytes.size()), 0x5555)};
-  mark(window.data(), bytes.size(), marks.lineEnds.data(), marks.odd.data());
+  MarkLinesBy(marking, window.data(), bytes.size(), marks.lineEnds.data(), marks.odd.data());
   return marks;
+}
+
+const char* NameOf(Marking marking) {
+  switch (marking) {
+    case Marking::kBytewise: return "bytewise";
+    case Marking::kSse2: return "SSE2";
+    case Marking::kAvx2: return "AVX2";
+  }
+  return "?";
 }
 
 // Windows of every length up to a few words, of the bytes each test of the
@@ -82,20 +90,24 @@ std::vector<std::string> MarkedWindows() {
   return windows;
 }
 
-TEST(LineMarks, EveryByteIsMarkedAsTheRuleSaysByTheFastMarkingAndThePlainOne) {
-  for (const std::string& bytes : MarkedWindows()) {
-    const Marks model = ModelMarks(bytes);
-    for (const MarkFunction mark : {&MarkLines, &MarkLinesBytewise}) {
-      const Marks marks = MarksBy(mark, bytes);
-      EXPECT_EQ(marks.lineEnds, model.lineEnds) << (mark == &MarkLines ? "fast " : "plain ") << VisibleBytes(bytes);
-      EXPECT_EQ(marks.odd, model.odd) << (mark == &MarkLines ? "fast " : "plain ") << VisibleBytes(bytes);
+TEST(LineMarks, EveryByteIsMarkedAsTheRuleSaysByEveryWayOfMarking) {
+  for (const Marking marking : {Marking::kBytewise, Marking::kSse2, Marking::kAvx2}) {
+    if (!MarkingAvailable(marking)) {
+      std::printf("marking %s: not on this processor\n", NameOf(marking));
+      continue;
+    }
+    for (const std::string& bytes : MarkedWindows()) {
+      const Marks model = ModelMarks(bytes);
+      const Marks marks = MarksBy(marking, bytes);
+      EXPECT_EQ(marks.lineEnds, model.lineEnds) << NameOf(marking) << " " << VisibleBytes(bytes);
+      EXPECT_EQ(marks.odd, model.odd) << NameOf(marking) << " " << VisibleBytes(bytes);
     }
   }
 }
 
 TEST(LineMarks, TheFirstOddByteIsFoundFromAnyPlaceAndPastTheEndWhenThereIsNone) {
   const std::string bytes = "\"a\"\r\n\"b\tc\"d\"\r\n" + std::string(100, 'x');
-  const Marks marks = MarksBy(&MarkLines, bytes);
+  const Marks marks = MarksBy(Marking::kBytewise, bytes);
   EXPECT_EQ(FirstOddByte(marks.odd.data(), 1), 7u) << "the tab";
   EXPECT_EQ(FirstOddByte(marks.odd.data(), 7), 7u);
   EXPECT_EQ(FirstOddByte(marks.odd.data(), 8), 9u) << "the quote inside";

@@ -129,17 +129,17 @@ TEST_F(ConvertTest, ExportThatCannotBeWrittenFails) {
   EXPECT_EQ(err.str(), "korvan: export: standard output could not be written\n");
 }
 
-// Every code a label line can hold and read back (all but 0, the double
-// quote, and the end mark 1Ah), at both ends of lines, with commas, spaces
-// and an empty label.
+// Every code a label line can hold from outside text (from 20h up, but the
+// double quote and 7Fh: the control codes take plain forms on the way in),
+// at both ends of lines, with commas, spaces and an empty label.
 std::vector<LabelRecord> EveryCodeList() {
   std::vector<LabelRecord> labels;
   Text all;
-  for (int code = 1; code < 256; ++code)
-    if (code != '"' && code != 0x1A) all += static_cast<char>(code);
+  for (int code = 0x20; code < 256; ++code)
+    if (code != '"' && code != 0x7F) all += static_cast<char>(code);
   labels.push_back({all.substr(0, 120), all.substr(120), " leading", "trailing ", "a, b"});
   labels.push_back({"", "", "", "", ""});
-  labels.push_back({"\x82\xFF", std::string(255, 'x'), "", "\x01", ""});
+  labels.push_back({"\x82\xFF", std::string(255, 'x'), "", "\xDB", ""});
   return labels;
 }
 

@@ -156,8 +156,14 @@ TEST_F(ConvertTest, RoundTripListThroughCsvGivesTheSameBytes) {
     std::vector<std::string> importArguments = {"-", "second", "--replace"};
     importArguments.insert(importArguments.end(), options.begin(), options.end());
     const CommandRun imported = Import(importArguments, exported.out);
-    EXPECT_EQ(imported.err, "");
-    EXPECT_EQ(imported.status, 0);
+    // The same list, each line where it was; only the lines longer than the
+    // label's 35 characters are told.
+    const std::size_t first = options.empty() || options[0] == "--separator=;" ? 1 : 2;
+    EXPECT_EQ(imported.err, "korvan: import: row " + std::to_string(first) + ", column 1: longer than the label's 35 characters (120)\n"
+                            "korvan: import: row " + std::to_string(first) + ", column 2: longer than the label's 35 characters (102)\n"
+                            "korvan: import: row " + std::to_string(first + 2) + ", column 2: longer than the label's 35 characters (255)\n"
+                            "korvan: import: SECOND.LPI written: 3 labels from 3 rows, with the changes above\n");
+    EXPECT_EQ(imported.status, 1);
     EXPECT_EQ(Bytes("SECOND.LPI"), list);
     // And out again: the same CSV.
     std::vector<std::string> againArguments = exportArguments;

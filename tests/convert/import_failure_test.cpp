@@ -249,7 +249,7 @@ TEST_P(AListMadeMeanwhile, IsNotReplaced) {
 }
 
 const std::string kMadeMeanwhile =
-    "korvan: import: SMITH.LPI was made by another program while the CSV file was read; give --replace to replace it; "
+    "korvan: import: SMITH.LPI was made by another program while the file was read; give --replace to replace it; "
     "nothing was changed\n";
 
 INSTANTIATE_TEST_SUITE_P(

@@ -258,6 +258,12 @@ std::string LocaleCountry() {
   return "";
 }
 
+std::string ContactLabelsText(const ContactLabelOptions& options) {
+  return std::string("one label a contact, of its name, ") + (options.organisation ? "its organisation, " : "") +
+         "the street lines of its address, the town line as its country writes it, and the country" +
+         (options.ownCountry.empty() ? " (--country names yours, which is left out)" : " unless it is " + options.ownCountry);
+}
+
 std::string AddressChoiceText(AddressChoice choice) {
   switch (choice) {
     case AddressChoice::kHome: return "the home address";

@@ -69,6 +69,9 @@ std::string CountryCode(const std::string& country);
 // LANG: de_DE.UTF-8 gives DE); empty for C and POSIX.
 std::string LocaleCountry();
 
+// What a contact's label is made of, for the line that tells how a file is read.
+std::string ContactLabelsText(const ContactLabelOptions& options);
+
 // How the label tells the address chosen: "the preferred one, else the first".
 std::string AddressChoiceText(AddressChoice choice);
 

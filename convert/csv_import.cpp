@@ -82,14 +82,11 @@ void CsvImport::TakeFirstRow(const CsvRow& row) {
     mode_ = Mode::kChosen;
     reader_.Hold(AllColumns(columns_));
     if (export_)
-      reports_.Note("the first row is the header of a " + export_->Name() + " export; --lines chooses the columns of the lines");
+      reports_.Note("the first row is the header of contacts exported by " + export_->Name() + "; --lines chooses the columns of the lines");
   } else if (export_) {
     mode_ = Mode::kContacts;
     reader_.Hold(export_->Columns());
-    reports_.Note("the first row is the header of a " + export_->Name() +
-                  " export: one label a contact, of its name, " + (options_.contact.organisation ? "its organisation, " : "") +
-                  "the street lines of its address, the town line as its country writes it, and the country" +
-                  (options_.contact.ownCountry.empty() ? "" : " unless it is " + options_.contact.ownCountry));
+    reports_.Note("the first row is the header of contacts exported by " + export_->Name() + ": " + ContactLabelsText(options_.contact));
     reports_.Note("the address of each contact: " + AddressChoiceText(options_.contact.address));
   } else {
     reader_.Hold({1, 2, 3, 4, 5});

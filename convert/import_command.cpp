@@ -221,12 +221,6 @@ std::string NotWrittenText(const ListNotWritten& failure, const std::string& lis
   return listName + ": " + std::string(ErrorMessage(failure.errorNumber));
 }
 
-std::string LabelsText(const ContactLabelOptions& contact) {
-  return std::string("one label a contact, of its name, ") + (contact.organisation ? "its organisation, " : "") +
-         "the street lines of its address, the town line as its country writes it, and the country" +
-         (contact.ownCountry.empty() ? " (--country names yours, which is left out)" : " unless it is " + contact.ownCountry);
-}
-
 // A refusal that comes after the reading began: the reports made so far
 // help to see why.
 struct RefusalAfterReports {
@@ -308,7 +302,7 @@ int ImportCommand(const std::vector<std::string>& arguments, PosixFileSystem& fi
     if (kind.format == InputKind::Format::kVcard) {
       if (!options.csvOptionGiven.empty())
         throw Refusal(options.csvOptionGiven + " is for CSV files, and " + source + " is a vCard file");
-      reports.Note(source + " is a vCard file: " + LabelsText(options.csv.contact));
+      reports.Note(source + " is a vCard file: " + ContactLabelsText(options.csv.contact));
       reports.Note("the address of each contact: " + AddressChoiceText(options.csv.contact.address));
       VcardImport vcard(options.csv.contact, options.encoding, decoded, reports, conversion, sink);
       try {

@@ -67,8 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
         ImportCase{"LibreOfficeUtf8", "libreoffice-utf8.csv", "", {"--header"}, kAddressLabels, 1, kAddressReport},
         ImportCase{"LibreOfficeSemicolons", "libreoffice-semicolon.csv", "", {"--header", "--separator", ";"}, kAddressLabels, 1,
                    kAddressReport},
-        // LibreOffice's own default is ISO-8859-1, in which it wrote Ł as ?.
-        ImportCase{"LibreOfficeDefaultLatin1", "libreoffice-default.csv", "", {"--header", "--encoding=ISO-8859-1"},
+        // LibreOffice's own default is Windows-1252, in which it wrote Ł as ?.
+        ImportCase{"LibreOfficeDefaultWindows1252", "libreoffice-default.csv", "", {"--header", "--encoding=WINDOWS-1252"},
                    {kAddressLabels[0], kAddressLabels[1],
                     {"Zo\x89 ?ukasiewicz", "12 Main St, Apt 3", "Montr\x82" "al", "QC", "H2X 1Y4"}, kAddressLabels[3],
                     kAddressLabels[4]},

@@ -54,13 +54,13 @@ constexpr std::string_view kAboutTheRest =
     "source folder.\n";
 
 int Fail(std::ostream& err, const std::string& message) {
-  err << "korvan: " << message << kSeeHelp << '\n';
+  MessageWriter(err).Line(message + std::string(kSeeHelp));
   return kExitUsage;
 }
 
 // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on a literal
 // + std::string, here and below.
-std::string Quoted(std::string_view argument) { return std::string("'").append(MessageText(argument)).append("'"); }
+std::string Quoted(std::string_view argument) { return std::string("'").append(argument).append("'"); }
 
 // --help and --version, then the table's own commands.
 std::vector<Command> AllCommands(const CommandLine& line) {
@@ -115,7 +115,7 @@ bool SettingsUsable(const CommandLine& line, std::ostream& err) {
     const char* value = line.environment ? line.environment(variable.c_str()) : std::getenv(variable.c_str());
     if (value == nullptr) continue;
     if (const std::optional<std::string> why = setting.check(value)) {
-      err << "korvan: " << variable << "=" << MessageText(value) << ": " << *why << '\n';
+      MessageWriter(err).Line(variable + "=" + value + ": " + *why);
       usable = false;
     }
   }
@@ -151,7 +151,7 @@ int RunCommandLine(const CommandLine& line, std::span<const std::string> argumen
   // why itself.
   out.flush();
   if (!out && status == kExitDone) {
-    err << "korvan: cannot write on standard output\n";
+    MessageWriter(err).Line("cannot write on standard output");
     return kExitFailed;
   }
   return status;

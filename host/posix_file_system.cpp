@@ -159,12 +159,14 @@ FileFailure RegularFileOnly(int fd, int& error) {
 }
 
 // Why an open failed. ENOENT says only that something on the path is
-// missing: the file, or a directory on the way, which may also be there but
-// removed (a directory with no links left, such as a current directory
-// deleted under the program, can hold no new file). A name that is there
-// but cannot be opened at all (a FIFO with no reader gives ENXIO, a socket
-// ENXIO, a device without its driver ENODEV) is no file: access refused.
-FileFailure OpenFailure(int error, int at, const std::string& hostPath) {
+// missing: the file, or a directory on the way. When creating, that may
+// also be a directory there but removed: one with no links left, such as a
+// current directory deleted under the program, can hold no new file, and
+// is a path not found, where a name read from it is a file not found. A
+// name that is there but cannot be opened at all (a FIFO with no reader
+// gives ENXIO, a socket ENXIO, a device without its driver ENODEV) is no
+// file: access refused.
+FileFailure OpenFailure(int error, int at, const std::string& hostPath, bool creating) {
   struct stat status {};
   if (error != ENOENT) {
     if (fstatat(at, hostPath.c_str(), &status, 0) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) {
@@ -174,7 +176,7 @@ FileFailure OpenFailure(int error, int at, const std::string& hostPath) {
   }
   const std::size_t slash = hostPath.rfind('/');
   const std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : hostPath.substr(0, slash);
-  if (fstatat(at, parent.c_str(), &status, 0) != 0 || !S_ISDIR(status.st_mode) || status.st_nlink == 0) {
+  if (fstatat(at, parent.c_str(), &status, 0) != 0 || !S_ISDIR(status.st_mode) || (creating && status.st_nlink == 0)) {
     return FileFailure::kPathNotFound;
   }
   return FileFailure::kNotFound;
@@ -243,7 +245,7 @@ FileFailure PosixFileSystem::OpenForReading(const DosPath& path, FileHandle& han
   const int fd = OpenWithoutBlocking(place.directory, place.path, O_RDONLY);
   if (fd < 0) {
     const int error = errno;
-    return Failed(OpenFailure(error, place.directory, place.path), shown, error);
+    return Failed(OpenFailure(error, place.directory, place.path, false), shown, error);
   }
   int error = 0;
   if (const FileFailure failure = RegularFileOnly(fd, error); failure != FileFailure::kNone) {
@@ -267,7 +269,7 @@ FileFailure PosixFileSystem::OpenForWriting(const DosPath& path, FileHandle& han
     fd = OpenWithoutBlocking(place.directory, place.path, O_WRONLY | O_CREAT);
     if (fd < 0) {
       const int error = errno;
-      return Failed(OpenFailure(error, place.directory, place.path), shown, error);
+      return Failed(OpenFailure(error, place.directory, place.path, true), shown, error);
     }
     int error = 0;
     if (const FileFailure failure = RegularFileOnly(fd, error); failure != FileFailure::kNone) {

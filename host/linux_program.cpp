@@ -113,7 +113,12 @@ struct LinuxHost {
       keys = std::make_unique<RedirectedKeys>(terminal.Options().inFd, [this] { Service(); },
                                               [this] { return !presenter || presenter->Fits(); });
     }
+    // The printer's waits serve the terminal's signals too.
+    SetSignalService([this] { Service(); });
   }
+  ~LinuxHost() { SetSignalService({}); }
+  LinuxHost(const LinuxHost&) = delete;
+  LinuxHost& operator=(const LinuxHost&) = delete;
 
   Display& TheDisplay() { return presenter ? static_cast<Display&>(*presenter) : text; }
 

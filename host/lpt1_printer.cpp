@@ -173,10 +173,14 @@ PrinterFailure Lpt1Printer::Write(const char* data, std::size_t size, std::size_
 }
 
 void Lpt1Printer::WaitUntilWritable() {
-  pollfd waits[2] = {{fd_, POLLOUT, 0}, {TerminationWakeDescriptor(), POLLIN, 0}};
-  // POLLERR: the reader has gone, which the next write reports.
-  while (poll(waits, waits[1].fd >= 0 ? 2 : 1, -1) <= 0 || (waits[0].revents & (POLLOUT | POLLERR | POLLHUP)) == 0) {
+  for (;;) {
     if (const int signal = TerminationSignal(); signal != 0) EndBySignal(signal);
+    pollfd waits[3] = {{fd_, POLLOUT, 0}, {TerminationWakeDescriptor(), POLLIN, 0}, {SignalWakeDescriptor(), POLLIN, 0}};
+    const int ready = poll(waits, 3, -1);
+    // POLLERR: the reader has gone, which the next write reports.
+    if (ready > 0 && (waits[0].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) return;
+    // A stop asked for meanwhile is made at once.
+    if (ready > 0 && waits[2].revents != 0) ServeSignals();
   }
 }
 

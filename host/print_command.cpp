@@ -187,7 +187,7 @@ PrinterFailure PrintCommand::Write(const char* data, std::size_t size, std::size
 bool PrintCommand::WaitUntilWritable() {
   for (;;) {
     if (const int signal = TerminationSignal(); signal != 0) EndForTermination(signal);
-    pollfd waits[4];
+    pollfd waits[5];
     nfds_t count = 0;
     waits[count++] = {input_, POLLOUT, 0};
     const nfds_t exitAt = count;
@@ -197,9 +197,15 @@ bool PrintCommand::WaitUntilWritable() {
     // Readable from the first request to end the program on, so a request
     // that comes just before poll() still cuts the wait short.
     if (TerminationWakeDescriptor() >= 0) waits[count++] = {TerminationWakeDescriptor(), POLLIN, 0};
+    const nfds_t signalsAt = count;
+    if (SignalWakeDescriptor() >= 0) waits[count++] = {SignalWakeDescriptor(), POLLIN, 0};
     const int ready = poll(waits, count, exit_ >= 0 ? -1 : kExitPollMs);
     if (ready < 0 && errno != EINTR) return true;  // the write tells what is wrong
     if (errorOutput_ >= 0 && errorsAt < count && waits[errorsAt].revents != 0) TakeErrorOutput();
+    // A stop asked for (SIGTSTP) is made now, the terminal given back, not
+    // once the command reads again; the command, in a session of its own,
+    // goes on meanwhile.
+    if (signalsAt < count && waits[signalsAt].revents != 0) ServeSignals();
     if ((waits[0].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) return true;
     const bool ended = exit_ >= 0 ? exitAt < count && (waits[exitAt].revents & POLLIN) != 0 : HasEnded(process_);
     if (ended) return false;
@@ -222,14 +228,17 @@ std::optional<int> PrintCommand::WaitForEnd() {
     }
     // Reaped elsewhere (SIGCHLD ignored by a parent's choice): nothing to tell.
     if (done < 0 && errno != EINTR) return 0;
-    pollfd waits[3];
+    pollfd waits[4];
     nfds_t count = 0;
     if (exit_ >= 0) waits[count++] = {exit_, POLLIN, 0};
     const nfds_t errorsAt = count;
     if (errorOutput_ >= 0) waits[count++] = {errorOutput_, POLLIN, 0};
     if (TerminationWakeDescriptor() >= 0) waits[count++] = {TerminationWakeDescriptor(), POLLIN, 0};
+    const nfds_t signalsAt = count;
+    if (SignalWakeDescriptor() >= 0) waits[count++] = {SignalWakeDescriptor(), POLLIN, 0};
     poll(waits, count, exit_ >= 0 ? -1 : kExitPollMs);
     if (errorOutput_ >= 0 && errorsAt < count && waits[errorsAt].revents != 0) TakeErrorOutput();
+    if (signalsAt < count && waits[signalsAt].revents != 0) ServeSignals();
   }
 }
 

@@ -9,7 +9,7 @@
 
 #include "console/message_writer.h"
 #include "console/run_time_error.h"
-#include "convert/command_signals.h"
+#include "host/command_signals.h"
 #include "convert/cp437_conversion.h"
 #include "convert/csv_import.h"
 #include "convert/import_reports.h"
@@ -232,7 +232,7 @@ constexpr std::string_view kEncodingHint = " (name the file's character set with
 }  // namespace
 
 int ImportCommand(const std::vector<std::string>& arguments, PosixFileSystem& files, const CommandStreams& streams) {
-  SetCommandSignals();
+  SetCommandSignals(PipeEnd::kFailsTheWrite);
   // Looked at before anything is opened, which could take descriptor 0.
   const bool standardInputClosed = &streams.in == &std::cin && fcntl(STDIN_FILENO, F_GETFD) < 0 && errno == EBADF;
   MessageWriter err(streams.err, "korvan: import: ");

@@ -44,6 +44,7 @@ class PdfPrinterDevice : public Lpt1Device {
   // given up. Never throws.
   void Close() override;
   std::string FailureNotes() const override;
+  std::string FailureReason() const override;
 
   // The name the last document of "pdf:FILE" was given; empty before the
   // first, and for a command.

@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <utility>
 #include <vector>
 
 namespace korvan {
 namespace {
 
 int wakePipe[2] = {-1, -1};
+std::function<void()> signalService;
 int terminationPipe[2] = {-1, -1};
 volatile sig_atomic_t terminationSignal = 0;
 std::atomic<int> breakRequests{0};
@@ -135,6 +137,17 @@ void Ignore(int signal) {
 
 }  // namespace
 
+const std::vector<int>& EndingSignals() {
+  // SIGRTMIN and SIGRTMAX are the C library's, known only at run time.
+  static const std::vector<int> signals = [] {
+    std::vector<int> all = {SIGHUP,  SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM,
+                            SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,   SIGPWR,  SIGSTKFLT};
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) all.push_back(signal);
+    return all;
+  }();
+  return signals;
+}
+
 void InstallSignalHandlers() {
   if (wakePipe[0] < 0 && pipe(wakePipe) == 0) {
     for (int fd : wakePipe) {
@@ -153,11 +166,7 @@ void InstallSignalHandlers() {
     if (current.sa_handler != OnCrash) crashPrevious[signal] = current;
     Handle(signal, OnCrash);
   }
-  for (int signal : {SIGHUP, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,
-                     SIGPWR, SIGSTKFLT}) {
-    Handle(signal, OnTerminate);
-  }
-  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) Handle(signal, OnTerminate);
+  for (const int signal : EndingSignals()) Handle(signal, OnTerminate);
   Handle(SIGINT, OnInterrupt);
   Handle(SIGWINCH, OnResize);
   Handle(SIGTSTP, OnStop);
@@ -190,6 +199,13 @@ bool TakeBreakRequest() {
     if (breakRequests.compare_exchange_weak(n, n - 1)) return true;
   }
   return false;
+}
+
+void SetSignalService(std::function<void()> service) { signalService = std::move(service); }
+
+void ServeSignals() {
+  DrainSignalWake();
+  if (signalService) signalService();
 }
 
 bool TakeResize() { return TakeFlag(resized); }

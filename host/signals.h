@@ -6,9 +6,17 @@
 
 #include <termios.h>
 
+#include <functional>
 #include <string_view>
+#include <vector>
 
 namespace korvan {
+
+// The signals whose default action ends the process and that end the
+// program in order, with 128 + the signal as its status: SIGHUP, SIGTERM,
+// SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,
+// SIGPWR, SIGSTKFLT and the real-time signals. The commands end on them too.
+const std::vector<int>& EndingSignals();
 
 // Installs the handlers:
 // - SIGINT from outside counts as Ctrl+Break;
@@ -43,6 +51,15 @@ int TerminationSignal();
 int TerminationWakeDescriptor();
 // True once for each SIGINT received.
 bool TakeBreakRequest();
+
+// What the program does about the signals that concern the terminal (a
+// stop, a continue, a new size), acted on between reads and by every wait of
+// the host that the wake-up pipe cuts short (a printer command that does not
+// read, or has not ended), never inside a handler. Set while the terminal is
+// the program's; nothing otherwise.
+void SetSignalService(std::function<void()> service);
+// Empties the wake-up pipe and runs the service, when one is set.
+void ServeSignals();
 
 // True once after SIGWINCH: the terminal changed its size.
 bool TakeResize();

@@ -233,8 +233,7 @@ constexpr std::string_view kEncodingHint = " (name the file's character set with
 
 int ImportCommand(const std::vector<std::string>& arguments, PosixFileSystem& files, const CommandStreams& streams) {
   SetCommandSignals(PipeEnd::kFailsTheWrite);
-  // Looked at before anything is opened, which could take descriptor 0.
-  const bool standardInputClosed = &streams.in == &std::cin && fcntl(STDIN_FILENO, F_GETFD) < 0 && errno == EBADF;
+  const bool standardInputClosed = &streams.in == &std::cin && StandardInputClosed();
   MessageWriter err(streams.err, "korvan: import: ");
   const ParsedArguments parsed = ParseArguments(arguments, {"--separator", "--lines", "--encoding", "--address", "--country"},
                                                 {"--header", "--replace", "--trim", "--keep-empty-lines", "--org"});

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
+#include "convert/import_reports.h"
 #include "tests/convert/command_run.h"
 
 namespace korvan::testing {
@@ -244,6 +247,8 @@ TEST_F(ConvertTest, HelpGoesToStandardOutput) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, std::string(kImportUsage));
   EXPECT_EQ(run.err, "");
+  std::istringstream lines(run.out);
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(CharacterCount(line), 79u) << line;
 }
 
 }  // namespace

@@ -203,6 +203,13 @@ TEST_P(ImportRefusalTest, RefusesWithStatus2AndWritesNothing) {
 
 const std::string kTry = "\nTry 'korvan import --help'.\n";
 
+std::string SixtyFiveColumns() {
+  std::string list = "1";
+  for (int i = 0; i < 64; ++i) list += "+1";
+  return list;
+}
+const std::string kSixtyFiveColumns = SixtyFiveColumns();
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, ImportRefusalTest,
     ::testing::Values(
@@ -215,6 +222,12 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"NotAColumn", {"@", "a", "--lines", "1,2+b2"}, "a\n",
                     "korvan: import: --lines 1,2+b2: \"b2\" is not a column number or letter (a column's name needs --header); "
                     "nothing was changed\n"},
+        RefusalCase{"PlusWithoutAColumn", {"@", "a", "--lines", "1++2"}, "a\n",
+                    "korvan: import: --lines 1++2: a + with no column beside it" + kTry},
+        RefusalCase{"TooManyColumns", {"@", "a", "--lines", kSixtyFiveColumns}, "a\n",
+                    "korvan: import: --lines " + kSixtyFiveColumns + " names more than 64 columns" + kTry},
+        RefusalCase{"AnAddressOfNoKind", {"@", "a", "--address", "summer"}, "a\n",
+                    "korvan: import: --address \"summer\": give home, work or pref" + kTry},
         RefusalCase{"ColumnZero", {"@", "a", "--lines", "0"}, "a\n",
                     "korvan: import: --lines 0: \"0\" is not a column number or letter" + kTry},
         RefusalCase{"LongSeparator", {"@", "a", "--separator", "::"}, "a\n",

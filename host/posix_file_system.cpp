@@ -223,7 +223,8 @@ PosixFileSystem::Place PosixFileSystem::PlaceOf(const DosPath& path) const {
   for (std::size_t i = shared; i < path.size(); ++i) {
     AppendName(place.path, FindEntry(place.directory, place.path, path[i]));
   }
-  if (place.path.empty()) place.path = ".";
+  // Pushed, not assigned: GCC 12 at -O3 warns falsely (-Wrestrict) on the assignment.
+  if (place.path.empty()) place.path.push_back('.');
   return place;
 }
 

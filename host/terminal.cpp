@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "host/signals.h"
+#include "host/write_all.h"
 
 namespace korvan {
 namespace {
@@ -41,15 +42,7 @@ std::string WithoutPadding(const std::string& sequence) {
 // Written straight to the terminal: ncurses' putp goes to the process's
 // stdout whatever stream newterm was given. ncurses empties its own buffer
 // at the end of every update, so the sequence keeps its place among them.
-void Put(const std::string& sequence, int fd) {
-  std::size_t done = 0;
-  while (done < sequence.size()) {
-    const ssize_t wrote = write(fd, sequence.data() + done, sequence.size() - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) return;
-    done += static_cast<std::size_t>(wrote);
-  }
-}
+void Put(const std::string& sequence, int fd) { WriteAll(fd, sequence.data(), sequence.size()); }
 
 }  // namespace
 

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "host/write_all.h"
+
 namespace korvan {
 namespace {
 
@@ -87,13 +89,7 @@ void OnContinue(int) {
 void OnCrash(int signal) {
   if (crashArmed != 0) {
     crashArmed = 0;  // once, should restoring crash in turn
-    std::size_t done = 0;
-    while (crashOutFd >= 0 && done < crashResetLength) {
-      const ssize_t wrote = write(crashOutFd, crashReset + done, crashResetLength - done);
-      if (wrote < 0 && errno == EINTR) continue;
-      if (wrote <= 0) break;
-      done += static_cast<std::size_t>(wrote);
-    }
+    if (crashOutFd >= 0) WriteAll(crashOutFd, crashReset, crashResetLength);
     if (crashModesFd >= 0) tcsetattr(crashModesFd, TCSANOW, &crashModes);
   }
   // The action the signal had before: the default one (a core dump) unless

@@ -56,24 +56,6 @@ constexpr std::array<Country, 26> kCountries = {{
     {"GR", Envelope::kCodeTown, "gr|grc|greece|ελλάδα|ελλάς"},
 }};
 
-void AppendUtf8(char32_t c, std::string& out) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // A country as compared: lower case by Unicode's rules (C.UTF-8, whatever
 // the user's locale), without dots, spaces run together and trimmed, so
 // that "U.S.A." is "usa" and "ÖSTERREICH" is "österreich".

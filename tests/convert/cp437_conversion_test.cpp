@@ -2,6 +2,7 @@
 // nearest plain form, and the words that tell each change.
 
 #include "convert/cp437_conversion.h"
+#include "console/utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -11,24 +12,6 @@
 
 namespace korvan {
 namespace {
-
-void AppendCharacterUtf8(char32_t c, std::string& out) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 struct ConversionCase {
   const char* name;
@@ -102,7 +85,7 @@ TEST(Cp437Conversion, NoCharacterBecomesAControlCode) {
   // A cell of a few hundred characters at a time, as cells are.
   for (std::size_t from = 0; from < characters.size(); from += 256) {
     std::string cell;
-    for (std::size_t i = from; i < std::min(characters.size(), from + 256); ++i) AppendCharacterUtf8(characters[i], cell);
+    for (std::size_t i = from; i < std::min(characters.size(), from + 256); ++i) AppendUtf8(characters[i], cell);
     const ConvertedText converted = conversion.Convert(cell);
     for (char c : converted.text) {
       const auto byte = static_cast<unsigned char>(c);

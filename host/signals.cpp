@@ -144,7 +144,7 @@ const std::vector<int>& EndingSignals() {
   return signals;
 }
 
-void InstallSignalHandlers() {
+void InstallSignalHandlers(Interrupt interrupt) {
   if (wakePipe[0] < 0 && pipe(wakePipe) == 0) {
     for (int fd : wakePipe) {
       fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
@@ -163,7 +163,7 @@ void InstallSignalHandlers() {
     Handle(signal, OnCrash);
   }
   for (const int signal : EndingSignals()) Handle(signal, OnTerminate);
-  Handle(SIGINT, OnInterrupt);
+  Handle(SIGINT, interrupt == Interrupt::kIsABreak ? OnInterrupt : OnTerminate);
   Handle(SIGWINCH, OnResize);
   Handle(SIGTSTP, OnStop);
   Handle(SIGCONT, OnContinue);

@@ -18,8 +18,15 @@ namespace korvan {
 // SIGPWR, SIGSTKFLT and the real-time signals. The commands end on them too.
 const std::vector<int>& EndingSignals();
 
+// What SIGINT is to the process.
+enum class Interrupt {
+  kIsABreak,        // the program on the screen: Ctrl+Break, as Ctrl+C typed
+  kEndsTheProgram,  // a command without the screen: one more ending signal (130)
+};
+
 // Installs the handlers:
-// - SIGINT from outside counts as Ctrl+Break;
+// - SIGINT from outside counts as Ctrl+Break, or ends the program in order
+//   as `interrupt` says;
 // - SIGHUP, SIGTERM and every other signal whose default action ends the
 //   process (SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
 //   SIGIO, SIGPWR, SIGSTKFLT, the real-time signals) ask the program to end
@@ -32,7 +39,7 @@ const std::vector<int>& EndingSignals();
 //   the default one with its core dump (or a sanitizer's report);
 // - SIGWINCH, SIGTSTP and SIGCONT are recorded for the terminal to act on
 //   between reads.
-void InstallSignalHandlers();
+void InstallSignalHandlers(Interrupt interrupt = Interrupt::kIsABreak);
 // Puts back the dispositions found at installation.
 void RestoreSignalHandlers();
 

@@ -1,32 +1,12 @@
 #include "lists/mailing_lists.h"
 
-#include <optional>
-
 #include "console/keyboard_entry.h"
 #include "files/directory_listing.h"
 #include "labels/print_copies.h"
+#include "lists/list_printing.h"
 #include "pieces/screen_pieces.h"
 
 namespace korvan {
-namespace {
-
-// The labels of the list from the slot's place to its end, read into
-// `scratch`; nothing when a field cannot be read, as their number is then
-// unknown.
-std::optional<int> LabelsLeft(FileChannel& file, LabelRecord& scratch) {
-  int left = 0;
-  try {
-    while (file.IsOpen() && !file.AtFileEnd()) {
-      file.ReadFieldsInto(scratch);
-      ++left;
-    }
-  } catch (const RunTimeError&) {
-    return std::nullopt;
-  }
-  return left;
-}
-
-}  // namespace
 
 ScreenId MakeMailingList(Session& session) {
   Console& console = session.console;
@@ -85,43 +65,12 @@ ScreenId PrintMailingList(Session& session) {
   screen.PlaceCursor(22, 1);
   screen.WriteText("Enter filename but not the `.LPI' ");
   const Text name = FieldEntry(console, {.kind = FieldKind::kTextValue, .lineEndAfterEnter = true}).text;
-  console.task = Task{.what = "printing the list " + AsciiUpper(name), .unit = "label", .units = "labels"};
+  console.task = ListTask(name);
   file.OpenForReading(name, ".lpi");
   PrinterReadyPrompt(console);
   // The whole list is one print run. An error abandons the run in the
   // screen loop.
-  console.printer.BeginRun();
-  int& labelNumber = console.task->at;
-  bool readToTheFault = false;
-  try {
-    for (;;) {
-      try {
-        if (file.AtFileEnd()) break;
-        ++labelNumber;
-        // The whole label is read before any of it is printed.
-        file.ReadFieldsInto(session.currentLabel);
-      } catch (const RunTimeError&) {
-        // The labels before a faulty one have been printed when its error is
-        // raised; a printer failure among them is raised in its place, as it
-        // came first. The list cannot be counted past the fault.
-        readToTheFault = true;
-        console.printer.SendGathered();
-        throw;
-      }
-      // Each label a piece of the run, so that a printer failure tells the
-      // label its failing byte belongs to.
-      console.printer.MarkPiece(labelNumber);
-      SendLabel(console, session.currentLabel);
-    }
-    console.printer.EndRun();
-  } catch (const RunTimeError& error) {
-    // How many labels the list holds, for the message after the end: the
-    // rest is read (not printed) while the list is still open.
-    if (error.origin != ErrorOrigin::kFile && !readToTheFault) {
-      if (const std::optional<int> left = LabelsLeft(file, session.currentLabel)) console.task->of = labelNumber + *left;
-    }
-    throw;
-  }
+  SendListLabels(console.printer, file, session.currentLabel, *console.task);
   file.CloseChannel();
   console.task.reset();
   return ScreenId::kMainMenu;

@@ -1,6 +1,8 @@
 // Korvan: an address-label maker for an 80 x 25 colour text screen.
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -8,12 +10,17 @@
 
 #include "app/command_line.h"
 #include "app/screen_loop.h"
+#include "commands/print_command.h"
 #include "convert/export_command.h"
 #include "convert/import_command.h"
 #include "host/label_stock.h"
 #include "host/linux_program.h"
 #include "host/lpt1_device.h"
+#include "host/lpt1_printer.h"
+#include "host/monotonic_time.h"
 #include "host/posix_file_system.h"
+#include "host/signals.h"
+#include "host/standard_streams.h"
 
 namespace {
 
@@ -26,10 +33,35 @@ int OnFiles(FileCommand command, const korvan::CommandCall& call) {
   return command(arguments, files, korvan::CommandStreams{std::cin, call.out, call.err});
 }
 
+std::vector<korvan::SettingCheck> SettingChecks();
+
+// korvan print: its own command line first (a refusal touches nothing),
+// then the printer's settings, then the print, on the program's own signal
+// handling, so that a request to end it ends the job in order.
+int OnPrinter(const korvan::CommandCall& call) {
+  const std::vector<std::string> arguments(call.operands.begin(), call.operands.end());
+  korvan::CommandLine settings;
+  settings.settings = SettingChecks();
+  const bool help = std::find(arguments.begin(), arguments.end(), "--help") != arguments.end() ||
+                    std::find(arguments.begin(), arguments.end(), "-h") != arguments.end();
+  if (!help && !korvan::SettingsUsable(settings, call.err)) return korvan::kExitUsage;
+  korvan::InstallSignalHandlers(korvan::Interrupt::kEndsTheProgram);
+  korvan::PosixFileSystem files;
+  const std::unique_ptr<korvan::Lpt1Device> printer =
+      korvan::MakeLpt1Device(korvan::Lpt1SettingFromEnvironment(), korvan::LabelSettingTextFromEnvironment());
+  korvan::PrintHost host{files, *printer, [&printer] { return printer->FailureNotes(); },
+                         korvan::StandardErrorIsTerminal(), korvan::MonotonicMs};
+  const int status = korvan::PrintCommand(arguments, host, korvan::CommandStreams{std::cin, call.out, call.err});
+  korvan::RestoreSignalHandlers();
+  return status;
+}
+
 // The commands that run without the screen, each a row of the usage; they
 // follow --help and --version, which the command line has of its own.
 std::vector<korvan::Command> Commands() {
   return {
+      {"print", "", "NAME ...", "print the list NAME.LPI, a saved label or a file without the screen", 0, SIZE_MAX,
+       OnPrinter},
       {"import", "", "FILE NAME ...", "make the list NAME.LPI from a CSV or vCard file", 0, SIZE_MAX,
        [](const korvan::CommandCall& call) { return OnFiles(korvan::ImportCommand, call); }},
       {"export", "", "NAME ...", "write the list NAME.LPI as CSV", 0, SIZE_MAX,

@@ -16,8 +16,9 @@ set(KORVAN_LAYERS_lists labels pieces files console)
 set(KORVAN_LAYERS_app lists labels pieces files console)
 set(KORVAN_LAYERS_host console)
 set(KORVAN_LAYERS_convert files console host)
+set(KORVAN_LAYERS_commands lists labels pieces files console host convert)
 # main() wires the real host and the commands in.
-set(KORVAN_LAYERS_app/main.cpp host convert)
+set(KORVAN_LAYERS_app/main.cpp host convert commands)
 set(KORVAN_OPEN_FOLDERS tests bench fuzz)
 set(KORVAN_SYSTEM_FOLDERS host convert tests bench fuzz)
 

@@ -1,4 +1,4 @@
-#include "host/print_command.h"
+#include "host/printer_command.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -89,11 +89,11 @@ std::vector<std::string> LastLines(const std::string& text, int count) {
 
 }  // namespace
 
-PrintCommand::PrintCommand(std::string command) : command_(std::move(command)) {}
+PrinterCommand::PrinterCommand(std::string command) : command_(std::move(command)) {}
 
-PrintCommand::~PrintCommand() { FinishQuietly(); }
+PrinterCommand::~PrinterCommand() { FinishQuietly(); }
 
-PrinterFailure PrintCommand::Start() {
+PrinterFailure PrinterCommand::Start() {
   if (Running()) return PrinterFailure::kNone;
   reason_.clear();
   int input[2];
@@ -159,7 +159,7 @@ PrinterFailure PrintCommand::Start() {
   return PrinterFailure::kNone;
 }
 
-PrinterFailure PrintCommand::Write(const char* data, std::size_t size, std::size_t& written) {
+PrinterFailure PrinterCommand::Write(const char* data, std::size_t size, std::size_t& written) {
   written = 0;
   if (input_ < 0) return PrinterFailure::kUnavailable;
   while (written < size) {
@@ -184,7 +184,7 @@ PrinterFailure PrintCommand::Write(const char* data, std::size_t size, std::size
   return PrinterFailure::kNone;
 }
 
-bool PrintCommand::WaitUntilWritable() {
+bool PrinterCommand::WaitUntilWritable() {
   for (;;) {
     if (const int signal = TerminationSignal(); signal != 0) EndForTermination(signal);
     pollfd waits[5];
@@ -212,7 +212,7 @@ bool PrintCommand::WaitUntilWritable() {
   }
 }
 
-std::optional<int> PrintCommand::WaitForEnd() {
+std::optional<int> PrinterCommand::WaitForEnd() {
   // The end of its input: a command such as cat or lp now finishes its job.
   CloseIfOpen(input_);
   for (;;) {
@@ -242,7 +242,7 @@ std::optional<int> PrintCommand::WaitForEnd() {
   }
 }
 
-std::optional<std::string> PrintCommand::EndJob() {
+std::optional<std::string> PrinterCommand::EndJob() {
   const std::optional<int> status = WaitForEnd();
   if (!status) return std::nullopt;
   int unread = 0;
@@ -256,18 +256,18 @@ std::optional<std::string> PrintCommand::EndJob() {
   return failure;
 }
 
-PrinterFailure PrintCommand::Finish() {
+PrinterFailure PrinterCommand::Finish() {
   if (!Running()) return PrinterFailure::kNone;
   const std::optional<std::string> failure = EndJob();
   if (!failure) EndBySignal(TerminationSignal());
   return failure->empty() ? PrinterFailure::kNone : PrinterFailure::kIoError;
 }
 
-void PrintCommand::FinishQuietly() {
+void PrinterCommand::FinishQuietly() {
   if (Running()) EndJob();
 }
 
-void PrintCommand::Cancel() {
+void PrinterCommand::Cancel() {
   if (!Running()) return;
   if (HasEnded(process_)) {
     EndJob();
@@ -276,7 +276,7 @@ void PrintCommand::Cancel() {
   }
 }
 
-void PrintCommand::Stop() {
+void PrinterCommand::Stop() {
   if (!Running()) return;
   // The command leads a process group of its own: the shell and whatever it
   // started are asked to end together. Its input stays open until it has
@@ -301,12 +301,12 @@ void PrintCommand::Stop() {
   Forget();
 }
 
-void PrintCommand::EndForTermination(int signal) {
+void PrinterCommand::EndForTermination(int signal) {
   Stop();
   EndBySignal(signal);
 }
 
-void PrintCommand::TakeErrorOutput() {
+void PrinterCommand::TakeErrorOutput() {
   char buffer[4096];
   while (errorOutput_ >= 0) {
     const ssize_t got = read(errorOutput_, buffer, sizeof buffer);
@@ -322,7 +322,7 @@ void PrintCommand::TakeErrorOutput() {
   }
 }
 
-void PrintCommand::Forget() {
+void PrinterCommand::Forget() {
   CloseIfOpen(input_);
   CloseIfOpen(readEnd_);
   CloseIfOpen(errorOutput_);
@@ -332,14 +332,14 @@ void PrintCommand::Forget() {
   inputRefused_ = false;
 }
 
-std::string PrintCommand::Named() const { return "the printer command \"" + command_ + "\""; }
+std::string PrinterCommand::Named() const { return "the printer command \"" + command_ + "\""; }
 
-PrinterFailure PrintCommand::NotStarted(int error) {
+PrinterFailure PrinterCommand::NotStarted(int error) {
   reason_ = Named() + " could not be started: " + strerror(error);
   return PrinterFailure::kUnavailable;
 }
 
-void PrintCommand::Note(const std::string& howItEnded) {
+void PrinterCommand::Note(const std::string& howItEnded) {
   // The command's text and its own words are outside text: each line goes
   // through the message writer, so nothing of them acts on the terminal.
   const std::vector<std::string> lines = LastLines(errorTail_, kNoteLines);
@@ -353,7 +353,7 @@ void PrintCommand::Note(const std::string& howItEnded) {
   notes_.push_back(std::move(note));
 }
 
-std::string PrintCommand::FailureNotes() const {
+std::string PrinterCommand::FailureNotes() const {
   std::string text;
   if (notesDropped_ > 0) text += MessageLine(std::to_string(notesDropped_) + " earlier failed print jobs are not shown.");
   for (const std::string& note : notes_) text += note;

@@ -27,13 +27,13 @@
 
 namespace korvan {
 
-class PrintCommand {
+class PrinterCommand {
  public:
-  explicit PrintCommand(std::string command);
+  explicit PrinterCommand(std::string command);
   // A job still running is finished as FinishQuietly does.
-  ~PrintCommand();
-  PrintCommand(const PrintCommand&) = delete;
-  PrintCommand& operator=(const PrintCommand&) = delete;
+  ~PrinterCommand();
+  PrinterCommand(const PrinterCommand&) = delete;
+  PrinterCommand& operator=(const PrinterCommand&) = delete;
 
   bool Running() const { return process_ > 0; }
   // Starts a job; kUnavailable when the command cannot be started.

@@ -10,7 +10,7 @@
 #include "app/screen_loop.h"
 #include "convert/export_command.h"
 #include "convert/import_command.h"
-#include "host/label_stock.h"
+#include "host/label_setting.h"
 #include "host/linux_program.h"
 #include "host/lpt1_device.h"
 #include "host/posix_file_system.h"

@@ -10,10 +10,12 @@
 #include "app/screen_loop.h"
 #include "convert/export_command.h"
 #include "convert/import_command.h"
+#include "host/glabels_catalogue.h"
 #include "host/label_setting.h"
 #include "host/linux_program.h"
 #include "host/lpt1_device.h"
 #include "host/posix_file_system.h"
+#include "host/stocks_command.h"
 
 namespace {
 
@@ -34,6 +36,10 @@ std::vector<korvan::Command> Commands() {
        [](const korvan::CommandCall& call) { return OnFiles(korvan::ImportCommand, call); }},
       {"export", "", "NAME ...", "write the list NAME.LPI as CSV", 0, SIZE_MAX,
        [](const korvan::CommandCall& call) { return OnFiles(korvan::ExportCommand, call); }},
+      {"stocks", "", "[WORD]", "list the label stocks of KORVAN_LABELS that match WORD", 0, 1,
+       [](const korvan::CommandCall& call) {
+         return korvan::StocksCommand(call.operands, korvan::InstalledCatalogue(), call.out, call.err);
+       }},
   };
 }
 

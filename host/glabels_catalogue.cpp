@@ -57,7 +57,8 @@ std::string Text(const XML_Char** attributes, const char* name) {
 
 double Length(Reader& reader, const XML_Char** attributes, const char* name, double otherwise) {
   const char* value = Attribute(attributes, name);
-  if (value == nullptr) return otherwise;
+  // An empty value is the attribute left out (the catalogue has x0="").
+  if (value == nullptr || *value == '\0') return otherwise;
   const std::optional<double> length = ParseLength(value, LengthSyntax::kCatalogue);
   if (!length) {
     if (reader.lengthProblem.empty()) reader.lengthProblem = std::string(name) + "=\"" + value + "\" is no length";

@@ -28,20 +28,12 @@ constexpr Unit kUnits[] = {
 
 std::optional<double> ParseLength(std::string_view text, LengthSyntax syntax) {
   text = Trimmed(text);
-  std::size_t end = 0;
-  while (end < text.size() && ((text[end] >= '0' && text[end] <= '9') || text[end] == '.' || text[end] == '-' ||
-                               text[end] == '+')) {
-    ++end;
-  }
-  std::string_view number = text.substr(0, end);
-  if (!number.empty() && number.front() == '+') number.remove_prefix(1);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  // The number, in plain or exponent form ("3.93386e-16pt" is in the catalogue).
   double value = 0;
-  const auto [stop, error] = std::from_chars(number.data(), number.data() + number.size(), value,
-                                             std::chars_format::fixed);
-  if (number.empty() || error != std::errc() || stop != number.data() + number.size() || !std::isfinite(value)) {
-    return std::nullopt;
-  }
-  std::string unit(Trimmed(text.substr(end)));
+  const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || stop == text.data() || !std::isfinite(value)) return std::nullopt;
+  std::string unit(Trimmed(text.substr(static_cast<std::size_t>(stop - text.data()))));
   for (char& c : unit) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }

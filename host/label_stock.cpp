@@ -9,9 +9,11 @@ namespace {
 constexpr double kCharacterPitch = kPointsPerInch / 10;  // 10 characters to the inch
 constexpr double kLinePitch = kPointsPerInch / 6;        // 6 lines to the inch
 // How far a label may pass its paper's edge, or two labels overlap, before
-// the stock is refused: catalogues round their lengths to a hundredth of a
-// millimetre or of an inch, and a sheet cut to the edge is still a sheet.
-constexpr double kTolerance = Millimetres(0.2);
+// the stock is refused: gLabels' catalogue rounds its lengths (a label of
+// 1.33 in at a pitch of 1.32 in, 0.6 mm past the edge of A4), and the text
+// stands inside a margin that such a sliver never reaches.
+constexpr double kPastTheEdge = Millimetres(1);
+constexpr double kOverlap = Millimetres(0.5);
 // No sheet or roll sold has more; a mistyped custom stock may.
 constexpr int kMostLabelsPerPage = 1000;
 
@@ -25,11 +27,11 @@ std::string LabelNamed(const LabelStock& stock, std::size_t index) {
 bool Overlap(const LabelStock& stock, const LabelCorner& a, const LabelCorner& b) {
   if (stock.shape == LabelShape::kRound) {
     const double distance = std::hypot(a.x - b.x, a.y - b.y);
-    return distance < stock.labelWidth - kTolerance;
+    return distance < stock.labelWidth - kOverlap;
   }
   const double across = std::min(a.x, b.x) + stock.labelWidth - std::max(a.x, b.x);
   const double down = std::min(a.y, b.y) + stock.labelHeight - std::max(a.y, b.y);
-  return across > kTolerance && down > kTolerance;
+  return across > kOverlap && down > kOverlap;
 }
 
 }  // namespace
@@ -71,13 +73,13 @@ std::optional<std::string> StockProblem(const LabelStock& stock) {
     const double bottom = corner.y + stock.labelHeight - stock.pageHeight;
     std::string past;
     double by = 0;
-    if (corner.x < -kTolerance) {
+    if (corner.x < -kPastTheEdge) {
       past = "left", by = -corner.x;
-    } else if (corner.y < -kTolerance) {
+    } else if (corner.y < -kPastTheEdge) {
       past = "top", by = -corner.y;
-    } else if (right > kTolerance) {
+    } else if (right > kPastTheEdge) {
       past = "right", by = right;
-    } else if (bottom > kTolerance) {
+    } else if (bottom > kPastTheEdge) {
       past = "bottom", by = bottom;
     }
     if (!past.empty()) {

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "host/label_stock.h"
+#include "host/label_setting.h"
 #include "tests/e2e/terminal_modes.h"
 #include "tests/support/pdf_reading.h"
 #include "tests/e2e/menu_steps.h"
@@ -188,13 +188,16 @@ INSTANTIATE_TEST_SUITE_P(
     PdfPrinterEndToEnd, RefusedAtStart,
     ::testing::Values(
         RefusedSetting{"UnknownStock", "pdf:labels.pdf", "5106",
-                       "korvan: KORVAN_LABELS=5106: unknown label stock \"5106\" (korvan --help lists the stocks)"},
+                       "korvan: KORVAN_LABELS=5106: unknown label stock \"5106\" (korvan stocks lists the stocks)"},
         RefusedSetting{"UnknownOption", "pdf|lp -d office", "5160,strat=4",
-                       "korvan: KORVAN_LABELS=5160,strat=4: unknown option \"strat=4\" (the options are start=N and "
-                       "outline)"},
+                       "korvan: KORVAN_LABELS=5160,strat=4: unknown option \"strat=4\" (the options are start=N, "
+                       "outline, margin=, offset-x=, offset-y= and layout=label or layout=form)"},
+        RefusedSetting{"AStockThatDoesNotFitItsPaper", "pdf:labels.pdf", "paper=letter,width=3in,height=1in,columns=3",
+                       "korvan: KORVAN_LABELS=paper=letter,width=3in,height=1in,columns=3: the custom stock cannot be "
+                       "used: its labels do not fit its paper: label 3 of 3 passes the paper's right edge by 0.5 in"},
         // A mistyped stock is told even while the printer is not the PDF one.
         RefusedSetting{"UnknownStockWithTheTextPrinter", "", "A4",
-                       "korvan: KORVAN_LABELS=A4: unknown label stock \"a4\" (korvan --help lists the stocks)"},
+                       "korvan: KORVAN_LABELS=A4: unknown label stock \"a4\" (korvan stocks lists the stocks)"},
         RefusedSetting{"PdfWithoutAFile", "pdf:", "",
                        "korvan: KORVAN_LPT1=pdf:: pdf: needs the name of the file to write, such as pdf:labels.pdf"}),
     [](const auto& test) { return std::string(test.param.name); });

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "console/printer_channel.h"
+#include "host/glabels_catalogue.h"
 #include "host/lpt1_device.h"
 #include "host/lpt1_printer.h"
 #include "host/pdf_printer_device.h"
@@ -68,8 +69,8 @@ TEST(PrinterSettingChecks, LabelsAreRefusedForAnUnknownStockOrOptionInOneLineWit
       {"roll", std::nullopt},
       {"5160,start=4,outline", std::nullopt},
       {"L7160", std::nullopt},
-      {"5106", "unknown label stock \"5106\" (korvan --help lists the stocks)"},
-      {"5160,strat=4", "unknown option \"strat=4\" (the options are start=N and outline)"},
+      {"5106", "unknown label stock \"5106\" (korvan stocks lists the stocks)"},
+      {"5160,strat=4", "unknown option \"strat=4\" (the options are start=N, outline, margin=, offset-x=, offset-y= and layout=label or layout=form)"},
       {"5160,start=31", "start= takes a label from 1 to 30 on 5160, not \"31\""},
       {"roll,start=2", "start= is for sheets of labels; roll has one a page"},
   };
@@ -133,7 +134,7 @@ class PdfCommandTest : public ::testing::Test {
   PdfPrinterTarget Command(const std::string& command) {
     return {PdfPrinterTarget::Kind::kCommand, "cd " + testing::ShellQuoted(dir) + " && " + command};
   }
-  static LabelSetting Stock(const char* labels) { return *ParseLabelSetting(labels).setting; }
+  static LabelSetting Stock(const char* labels) { return *ParseLabelSetting(labels, InstalledCatalogue).setting; }
 
   // Sends the labels through the channel as one run, as the program prints.
   static void PrintRun(PrinterDevice& device, const std::vector<Label>& labels) {

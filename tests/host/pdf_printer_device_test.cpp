@@ -222,3 +222,45 @@ TEST_F(PdfCommandTest, ACommandThatEndsPartWayIs57AndWhatItSaidIsNoted) {
 
 }  // namespace
 }  // namespace korvan
+
+// ---- lines cut by the label layout -----------------------------------------
+
+namespace korvan {
+namespace {
+
+// On 5160 a line of 80 keeps 59 characters at 5 pt: 21 are lost and told,
+// one note a line, naming the print by its number and its file or job; the
+// form cuts as a printer does, and tells nothing.
+TEST_F(PdfCommandTest, EachLineTheLabelLayoutCutIsNotedWithItsPrintLabelAndLine) {
+  std::string eighty(79, 'x');
+  eighty += '\x82';  // é in code page 437
+  const std::string lost = std::string(20, 'x') + "\xc3\xa9";
+  const std::vector<Label> labels = {{"Ann Lee", "", "", "", ""}, {eighty, "", "", "", ""}};
+  const std::vector<Label> second = {{"Bo", eighty, "", "", eighty}};
+  {
+    PdfPrinterDevice device({PdfPrinterTarget::Kind::kFile, (dir / "labels.pdf").string()}, Stock("5160"));
+    PrintRun(device, labels);
+    PrintRun(device, second);
+    EXPECT_EQ(device.FailureNotes(),
+              "korvan: print 1 (" + (dir / "labels.pdf").string() + "), label 2, line 1: cut, 21 characters lost: \"" +
+                  lost + "\"\n" + "korvan: print 2 (" + (dir / "labels-2.pdf").string() +
+                  "), label 1, line 2: cut, 21 characters lost: \"" + lost + "\"\n" + "korvan: print 2 (" +
+                  (dir / "labels-2.pdf").string() + "), label 1, line 5: cut, 21 characters lost: \"" + lost + "\"\n");
+  }
+  {
+    PdfPrinterDevice device(Command("cat > job.pdf"), Stock("5160"));
+    PrintRun(device, labels);
+    EXPECT_EQ(device.FailureNotes(), "korvan: print 1 (the job of cd " + testing::ShellQuoted(dir) +
+                                         " && cat > job.pdf), label 2, line 1: cut, 21 characters lost: \"" + lost +
+                                         "\"\n");
+  }
+  {
+    PdfPrinterDevice device({PdfPrinterTarget::Kind::kFile, (dir / "form.pdf").string()}, Stock("5160,layout=form"));
+    PrintRun(device, labels);
+    EXPECT_TRUE(fs::exists(dir / "form.pdf"));
+    EXPECT_EQ(device.FailureNotes(), "");
+  }
+}
+
+}  // namespace
+}  // namespace korvan

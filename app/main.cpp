@@ -36,7 +36,7 @@ std::vector<korvan::Command> Commands() {
        [](const korvan::CommandCall& call) { return OnFiles(korvan::ImportCommand, call); }},
       {"export", "", "NAME ...", "write the list NAME.LPI as CSV", 0, SIZE_MAX,
        [](const korvan::CommandCall& call) { return OnFiles(korvan::ExportCommand, call); }},
-      {"stocks", "", "[WORD]", "list the label stocks (those that hold WORD)", 0, 1,
+      {"stocks", "", "[WORD]", "list the label stocks (that hold WORD)", 0, 1,
        [](const korvan::CommandCall& call) {
          return korvan::StocksCommand(call.operands, korvan::InstalledCatalogue(), call.out, call.err);
        }},

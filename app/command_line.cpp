@@ -54,23 +54,24 @@ constexpr std::string_view kAboutTheRest =
     "screen is written there as text when the program ends.\n"
     "\n"
     "Exit status: 0 after the exit question or a break (Ctrl+C); 1 after an\n"
-    "error report, which is written again on standard error, or when the\n"
-    "terminal cannot be set up, or a line of a label had to be cut (each is\n"
-    "told on standard error); 2 for a command line or a setting that cannot\n"
-    "be used; 128 + N after signal N; 70 after an internal failure.\n"
+    "error report, which is written again on standard error, when the\n"
+    "terminal cannot be set up, when a print or a label file failed on the\n"
+    "way back to the menu, or when a line of a label had to be cut (each told\n"
+    "on standard error at the end); 2 for a command line or a setting that\n"
+    "cannot be used; 128 + N after signal N; 70 after an internal failure.\n"
     "\n"
     "A command's own --help, such as korvan import --help, lists its options.\n"
     "The manual page tells the rest: man korvan, or man ./doc/korvan.1 in the\n"
     "source folder.\n";
 
 int Fail(std::ostream& err, const std::string& message) {
-  err << "korvan: " << message << kSeeHelp << '\n';
+  MessageWriter(err).Line(message + std::string(kSeeHelp));
   return kExitUsage;
 }
 
 // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on a literal
 // + std::string, here and below.
-std::string Quoted(std::string_view argument) { return std::string("'").append(MessageText(argument)).append("'"); }
+std::string Quoted(std::string_view argument) { return std::string("'").append(argument).append("'"); }
 
 // --help and --version, then the table's own commands.
 std::vector<Command> AllCommands(const CommandLine& line) {
@@ -125,7 +126,7 @@ bool SettingsUsable(const CommandLine& line, std::ostream& err) {
     const char* value = line.environment ? line.environment(variable.c_str()) : std::getenv(variable.c_str());
     if (value == nullptr) continue;
     if (const std::optional<std::string> why = setting.check(value)) {
-      err << "korvan: " << variable << "=" << MessageText(value) << ": " << *why << '\n';
+      MessageWriter(err).Line(variable + "=" + value + ": " + *why);
       usable = false;
     }
   }
@@ -161,7 +162,7 @@ int RunCommandLine(const CommandLine& line, std::span<const std::string> argumen
   // why itself.
   out.flush();
   if (!out && status == kExitDone) {
-    err << "korvan: cannot write on standard output\n";
+    MessageWriter(err).Line("cannot write on standard output");
     return kExitFailed;
   }
   return status;

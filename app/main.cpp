@@ -49,8 +49,9 @@ std::vector<korvan::Command> Commands() {
 //
 // KORVAN_LABELS is checked whatever KORVAN_LPT1 is: a mistyped stock is told
 // where it was typed, not first met when the printer is changed to PDF.
-// KORVAN_LPT1 is checked only in its pdf forms, which need a file name or a
-// command and the font; the other kinds are met as a printer is, at a print.
+// KORVAN_LPT1 is checked for a command that is not there (|, pdf| and
+// blanks) and, in its pdf forms, for the font; the other kinds are met as a
+// printer is, at a print.
 std::vector<korvan::SettingCheck> SettingChecks() {
   return {
       {"KORVAN_LPT1", [](std::string_view value) { return korvan::Lpt1SettingProblem(value); }},

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "console/program_exit.h"
@@ -17,6 +18,9 @@ namespace korvan {
 struct EndReport {
   // The error of the FatalReport; nothing when the run ended otherwise.
   std::optional<RunTimeError> fatal;
+  // The prints and label-file writes that failed under a route, in order,
+  // each one message without the program's name (UntoldFailureText).
+  std::vector<std::string> untoldFailures;
 };
 
 // The FatalReport's line as one text, as WriteFatalReport writes it.

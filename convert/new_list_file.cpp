@@ -29,9 +29,12 @@ int Retried(Call call) {
   return result;
 }
 
+// The directory of a host path: "." for a name without one (a name in the
+// current directory), never the root by default.
 std::string DirectoryOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
-  return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // `path` with symbolic links in its last component followed to the name

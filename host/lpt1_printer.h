@@ -48,10 +48,18 @@ class Lpt1Printer : public Lpt1Device {
   // how it ended, then the last lines it wrote on its error output. Written
   // on stderr once the terminal is given back; empty when no job failed.
   std::string FailureNotes() const override;
+  // The device or file and the system's words for its last failure; the
+  // command's, for "|command".
+  std::string FailureReason() const override;
 
  private:
   PrinterFailure OpenPath(const std::string& path, bool create);
-  PrinterFailure FailureOf(int error) const;
+  PrinterFailure FailureOf(int error);
+  // Notes the reason of a failure with `error`, and returns `failure`.
+  PrinterFailure Failed(PrinterFailure failure, int error);
+  // The path opened: the setting, or the default device.
+  std::string path_;
+  std::string reason_;
   // A FIFO or a socket: waits until it takes bytes again. A request to end
   // the program throws ProgramEnd.
   void WaitUntilWritable();

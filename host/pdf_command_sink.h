@@ -32,6 +32,7 @@ class PdfCommandSink : public PdfSink {
   void Abandon() override { command_.Cancel(); }
 
   std::string FailureNotes() const { return command_.FailureNotes(); }
+  std::string FailureReason() const { return command_.FailureReason(); }
 
  private:
   PrintCommand command_;

@@ -45,8 +45,13 @@ class PdfFileSink : public PdfSink {
 
   // The name the last document was given; empty before the first.
   const std::string& LastName() const { return lastName_; }
+  // "pdf:FILE" and the system's words for the last failure; empty when the
+  // last document did not fail.
+  const std::string& FailureReason() const { return reason_; }
 
  private:
+  // Notes the system's reason `error` for a failure, and returns it.
+  PrinterFailure Failed(PrinterFailure failure, int error);
   PrinterFailure Flush();
   PrinterFailure Rename();
   // A FIFO: waits until it takes bytes again; false when the program has
@@ -60,6 +65,7 @@ class PdfFileSink : public PdfSink {
   std::vector<unsigned char> buffer_;
   int lastNumber_ = 0;  // the number of the last name given
   std::string lastName_;
+  std::string reason_;
 };
 
 }  // namespace korvan

@@ -3,7 +3,10 @@
 #include <cairo-ft.h>
 #include <cairo-pdf.h>
 #include <cairo.h>
+#include <fcntl.h>
 #include <ft2build.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include FT_FREETYPE_H
 
 #include <algorithm>
@@ -43,6 +46,10 @@ LabelFont LoadLabelFont() {
   LabelFont font;
   const std::string source = std::string("the font ") + kLabelFontFile + " (Debian package fonts-dejavu-core)";
   FT_Face face = nullptr;
+  if (const std::string_view problem = FontFileProblem(kLabelFontFile); !problem.empty()) {
+    font.problem = source + " " + std::string(problem);
+    return font;
+  }
   if (FT_Init_FreeType(&font.library) != 0 || FT_New_Face(font.library, kLabelFontFile, 0, &face) != 0) {
     font.problem = source + " cannot be loaded";
     return font;
@@ -85,6 +92,17 @@ bool StartsWith(std::string_view text, std::string_view prefix) { return text.su
 }  // namespace
 
 std::string LabelFontProblem() { return TheLabelFont().problem; }
+
+std::string_view FontFileProblem(const char* path) {
+  // Looked at without waiting: FreeType would wait for ever in open() on a
+  // FIFO put in the font's place, before the terminal is even set up.
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return "cannot be loaded";
+  struct stat status {};
+  const bool regular = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+  close(fd);
+  return regular ? "" : "is not a regular file";
+}
 
 std::optional<PdfPrinterTarget> PdfPrinterTargetOf(std::string_view setting) {
   if (StartsWith(setting, "pdf:")) return PdfPrinterTarget{PdfPrinterTarget::Kind::kFile, std::string(setting.substr(4))};

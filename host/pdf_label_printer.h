@@ -36,6 +36,10 @@ inline constexpr const char* kLabelFontFile = "/usr/share/fonts/truetype/dejavu/
 // Empty when the font can be loaded and has every glyph the printer prints;
 // otherwise a one-line message that says what is missing.
 std::string LabelFontProblem();
+// Why the font file at `path` cannot be read, found without waiting (a FIFO
+// in its place does not hold the program): "cannot be loaded", "is not a
+// regular file"; empty when it is a regular file that can be opened.
+std::string_view FontFileProblem(const char* path);
 
 // A line the label layout could not set whole, even at the smallest size.
 struct LineCut {

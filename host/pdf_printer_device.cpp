@@ -92,6 +92,11 @@ std::string PdfPrinterDevice::FailureNotes() const {
   return cutNotes_ + (command_ != nullptr ? command_->FailureNotes() : std::string());
 }
 
+std::string PdfPrinterDevice::FailureReason() const {
+  if (!usable_) return "KORVAN_LABELS names no stock that can be used";
+  return command_ != nullptr ? command_->FailureReason() : file_->FailureReason();
+}
+
 std::string PdfPrinterDevice::LastFileName() const { return file_ != nullptr ? file_->LastName() : std::string(); }
 
 void PdfPrinterDevice::EndIfAsked() {

@@ -50,6 +50,7 @@ class PdfPrinterDevice : public Lpt1Device {
   void Close() override;
   // The lines cut, then what failed commands said.
   std::string FailureNotes() const override;
+  std::string FailureReason() const override;
 
   // The name the last document of "pdf:FILE" was given; empty before the
   // first, and for a command.

@@ -14,6 +14,7 @@
 
 #include <utility>
 
+#include "console/message_writer.h"
 #include "console/program_exit.h"
 #include "host/signals.h"
 
@@ -94,13 +95,15 @@ PrintCommand::~PrintCommand() { FinishQuietly(); }
 
 PrinterFailure PrintCommand::Start() {
   if (Running()) return PrinterFailure::kNone;
+  reason_.clear();
   int input[2];
   int errors[2];
-  if (pipe2(input, O_CLOEXEC) != 0) return PrinterFailure::kUnavailable;
+  if (pipe2(input, O_CLOEXEC) != 0) return NotStarted(errno);
   if (pipe2(errors, O_CLOEXEC) != 0) {
+    const int error = errno;
     close(input[0]);
     close(input[1]);
-    return PrinterFailure::kUnavailable;
+    return NotStarted(error);
   }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -139,7 +142,7 @@ PrinterFailure PrintCommand::Start() {
     close(input[0]);
     close(input[1]);
     close(errors[0]);
-    return PrinterFailure::kUnavailable;
+    return NotStarted(result);
   }
   process_ = child;
   input_ = input[1];
@@ -167,10 +170,14 @@ PrinterFailure PrintCommand::Write(const char* data, std::size_t size, std::size
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno == EAGAIN) {
+    const int error = n < 0 ? errno : 0;
+    if (n < 0 && error == EAGAIN) {
       if (WaitUntilWritable()) continue;
       // The command has ended and will never read the rest.
       inputRefused_ = true;
+      reason_ = Named() + " ended before it had read everything it was sent";
+    } else {
+      reason_ = Named() + ": " + (error != 0 ? strerror(error) : "its input took no bytes");
     }
     return PrinterFailure::kIoError;
   }
@@ -180,7 +187,7 @@ PrinterFailure PrintCommand::Write(const char* data, std::size_t size, std::size
 bool PrintCommand::WaitUntilWritable() {
   for (;;) {
     if (const int signal = TerminationSignal(); signal != 0) EndForTermination(signal);
-    pollfd waits[4];
+    pollfd waits[5];
     nfds_t count = 0;
     waits[count++] = {input_, POLLOUT, 0};
     const nfds_t exitAt = count;
@@ -190,9 +197,15 @@ bool PrintCommand::WaitUntilWritable() {
     // Readable from the first request to end the program on, so a request
     // that comes just before poll() still cuts the wait short.
     if (TerminationWakeDescriptor() >= 0) waits[count++] = {TerminationWakeDescriptor(), POLLIN, 0};
+    const nfds_t signalsAt = count;
+    if (SignalWakeDescriptor() >= 0) waits[count++] = {SignalWakeDescriptor(), POLLIN, 0};
     const int ready = poll(waits, count, exit_ >= 0 ? -1 : kExitPollMs);
     if (ready < 0 && errno != EINTR) return true;  // the write tells what is wrong
     if (errorOutput_ >= 0 && errorsAt < count && waits[errorsAt].revents != 0) TakeErrorOutput();
+    // A stop asked for (SIGTSTP) is made now, the terminal given back, not
+    // once the command reads again; the command, in a session of its own,
+    // goes on meanwhile.
+    if (signalsAt < count && waits[signalsAt].revents != 0) ServeSignals();
     if ((waits[0].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) return true;
     const bool ended = exit_ >= 0 ? exitAt < count && (waits[exitAt].revents & POLLIN) != 0 : HasEnded(process_);
     if (ended) return false;
@@ -215,14 +228,17 @@ std::optional<int> PrintCommand::WaitForEnd() {
     }
     // Reaped elsewhere (SIGCHLD ignored by a parent's choice): nothing to tell.
     if (done < 0 && errno != EINTR) return 0;
-    pollfd waits[3];
+    pollfd waits[4];
     nfds_t count = 0;
     if (exit_ >= 0) waits[count++] = {exit_, POLLIN, 0};
     const nfds_t errorsAt = count;
     if (errorOutput_ >= 0) waits[count++] = {errorOutput_, POLLIN, 0};
     if (TerminationWakeDescriptor() >= 0) waits[count++] = {TerminationWakeDescriptor(), POLLIN, 0};
+    const nfds_t signalsAt = count;
+    if (SignalWakeDescriptor() >= 0) waits[count++] = {SignalWakeDescriptor(), POLLIN, 0};
     poll(waits, count, exit_ >= 0 ? -1 : kExitPollMs);
     if (errorOutput_ >= 0 && errorsAt < count && waits[errorsAt].revents != 0) TakeErrorOutput();
+    if (signalsAt < count && waits[signalsAt].revents != 0) ServeSignals();
   }
 }
 
@@ -232,7 +248,10 @@ std::optional<std::string> PrintCommand::EndJob() {
   int unread = 0;
   const bool leftInput = inputRefused_ || (ioctl(readEnd_, FIONREAD, &unread) == 0 && unread > 0);
   std::string failure = HowTheCommandFailed(*status, leftInput);
-  if (!failure.empty()) Note(failure);
+  if (!failure.empty()) {
+    reason_ = Named() + " " + failure;
+    Note(failure);
+  }
   Forget();
   return failure;
 }
@@ -313,11 +332,20 @@ void PrintCommand::Forget() {
   inputRefused_ = false;
 }
 
+std::string PrintCommand::Named() const { return "the printer command \"" + command_ + "\""; }
+
+PrinterFailure PrintCommand::NotStarted(int error) {
+  reason_ = Named() + " could not be started: " + strerror(error);
+  return PrinterFailure::kUnavailable;
+}
+
 void PrintCommand::Note(const std::string& howItEnded) {
-  std::string note = "korvan: the printer command \"" + command_ + "\" " + howItEnded;
+  // The command's text and its own words are outside text: each line goes
+  // through the message writer, so nothing of them acts on the terminal.
   const std::vector<std::string> lines = LastLines(errorTail_, kNoteLines);
-  note += lines.empty() ? ".\n" : "; the last it wrote on its error output:\n";
-  for (const std::string& line : lines) note += "  " + line + "\n";
+  std::string note = MessageLine(Named() + " " + howItEnded +
+                                 (lines.empty() ? "." : "; the last it wrote on its error output:"));
+  for (const std::string& line : lines) note += MessageLine(line, "  ");
   if (notes_.size() == kNotesKept) {
     notes_.erase(notes_.begin());
     ++notesDropped_;
@@ -327,7 +355,7 @@ void PrintCommand::Note(const std::string& howItEnded) {
 
 std::string PrintCommand::FailureNotes() const {
   std::string text;
-  if (notesDropped_ > 0) text += "korvan: " + std::to_string(notesDropped_) + " earlier failed print jobs are not shown.\n";
+  if (notesDropped_ > 0) text += MessageLine(std::to_string(notesDropped_) + " earlier failed print jobs are not shown.");
   for (const std::string& note : notes_) text += note;
   return text;
 }

@@ -60,6 +60,9 @@ class PrintCommand {
   // naming the command and how it ended, then the last lines it wrote on its
   // error output. Empty when no job failed.
   std::string FailureNotes() const;
+  // Why the last job failed, in a few words ("the printer command "lp"
+  // ended with exit status 1"); empty when it did not.
+  std::string FailureReason() const { return reason_; }
 
  private:
   // Waits until the pipe takes bytes again, reading the error output
@@ -76,6 +79,10 @@ class PrintCommand {
   void TakeErrorOutput();
   void Forget();
   void Note(const std::string& howItEnded);
+  // "the printer command "lp -d office"", as the messages name it.
+  std::string Named() const;
+  // A job that could not be started, with errno `error`.
+  PrinterFailure NotStarted(int error);
 
   std::string command_;
   pid_t process_ = -1;
@@ -85,6 +92,7 @@ class PrintCommand {
   int errorOutput_ = -1;  // the read end of its error output
   std::string errorTail_;  // the last bytes of it
   bool inputRefused_ = false;  // the command ended before it took every byte
+  std::string reason_;
   std::vector<std::string> notes_;
   int notesDropped_ = 0;
 };

@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <utility>
 #include <vector>
 
 namespace korvan {
 namespace {
 
 int wakePipe[2] = {-1, -1};
+std::function<void()> signalService;
 int terminationPipe[2] = {-1, -1};
 volatile sig_atomic_t terminationSignal = 0;
 std::atomic<int> breakRequests{0};
@@ -190,6 +192,13 @@ bool TakeBreakRequest() {
     if (breakRequests.compare_exchange_weak(n, n - 1)) return true;
   }
   return false;
+}
+
+void SetSignalService(std::function<void()> service) { signalService = std::move(service); }
+
+void ServeSignals() {
+  DrainSignalWake();
+  if (signalService) signalService();
 }
 
 bool TakeResize() { return TakeFlag(resized); }

@@ -6,6 +6,7 @@
 
 #include <termios.h>
 
+#include <functional>
 #include <string_view>
 
 namespace korvan {
@@ -43,6 +44,15 @@ int TerminationSignal();
 int TerminationWakeDescriptor();
 // True once for each SIGINT received.
 bool TakeBreakRequest();
+
+// What the program does about the signals that concern the terminal (a
+// stop, a continue, a new size), acted on between reads and by every wait of
+// the host that the wake-up pipe cuts short (a printer command that does not
+// read, or has not ended), never inside a handler. Set while the terminal is
+// the program's; nothing otherwise.
+void SetSignalService(std::function<void()> service);
+// Empties the wake-up pipe and runs the service, when one is set.
+void ServeSignals();
 
 // True once after SIGWINCH: the terminal changed its size.
 bool TakeResize();

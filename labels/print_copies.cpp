@@ -64,11 +64,14 @@ ScreenId PrintCopies(Session& session) {
   // All the copies are one print run: one job for a printer that makes one
   // a run. An error abandons the run in the screen loop.
   console.printer.BeginRun();
+  console.task = Task{.what = "printing " + std::to_string(lastCopy) + (lastCopy == 1 ? " copy" : " copies") + " of a label",
+                      .unit = "copy", .units = "copies", .of = lastCopy};
   // The texts that stay the same from copy to copy are made once.
   const Progress progress{.count = NumberText(copyCount)};
   int n = 1;
   try {
     for (; n <= lastCopy; ++n) {
+      console.task->at = n;
       progress.Write(screen, n);
       console.PresentSoon();
       // Each copy a piece of the run, so that a failure tells its copy.
@@ -78,6 +81,7 @@ ScreenId PrintCopies(Session& session) {
     // The last count stays in view while the job is finished.
     if (lastCopy >= 1) console.Present();
     console.printer.EndRun();
+    console.task.reset();
   } catch (const RunTimeError&) {
     // The bytes go out in writes of many copies, so the failing byte may
     // lie in a copy long before the one being added: the progress goes back

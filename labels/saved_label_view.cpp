@@ -26,9 +26,11 @@ ScreenId SavedLabelView(Session& session) {
   console.route = ErrorRoute::kBackToMenu;
 
   FileChannel& file = session.fileSlot;
+  console.task = Task{.what = "reading the saved label " + AsciiUpper(name)};
   file.OpenForReading(name, ".LP1");
   for (LabelLine& line : session.currentLabel) line = file.ReadField();
   file.CloseChannel();
+  console.task.reset();
 
   screen.ClearScreen();
   HeaderBand(console);

@@ -1,11 +1,32 @@
 #include "lists/mailing_lists.h"
 
+#include <optional>
+
 #include "console/keyboard_entry.h"
 #include "files/directory_listing.h"
 #include "labels/print_copies.h"
 #include "pieces/screen_pieces.h"
 
 namespace korvan {
+namespace {
+
+// The labels of the list from the slot's place to its end, read into
+// `scratch`; nothing when a field cannot be read, as their number is then
+// unknown.
+std::optional<int> LabelsLeft(FileChannel& file, LabelRecord& scratch) {
+  int left = 0;
+  try {
+    while (file.IsOpen() && !file.AtFileEnd()) {
+      file.ReadFieldsInto(scratch);
+      ++left;
+    }
+  } catch (const RunTimeError&) {
+    return std::nullopt;
+  }
+  return left;
+}
+
+}  // namespace
 
 ScreenId MakeMailingList(Session& session) {
   Console& console = session.console;
@@ -16,6 +37,7 @@ ScreenId MakeMailingList(Session& session) {
   screen.WriteLine("Enter a file name using 8 or fewer letters.");
   const Text name = FieldEntry(console, {.kind = FieldKind::kTextValue, .lineEndAfterEnter = true}).text;
   // Opened (and an old list replaced) before the entry screen is drawn.
+  console.task = Task{.what = "writing the list " + AsciiUpper(name), .unit = "label", .units = "labels"};
   file.OpenForWriting(name, ".lpi");
 
   screen.WriteLine("");
@@ -29,7 +51,8 @@ ScreenId MakeMailingList(Session& session) {
   screen.SetTextRegion(10, 25);
 
   LabelRecord& label = session.currentLabel;
-  for (;;) {
+  for (int labelNumber = 1;; ++labelNumber) {
+    console.task->at = labelNumber;
     screen.WriteText("#1 ");
     label[0] = LineEntry(console);
     // Only the first line of a label can end the list, compared exactly.
@@ -44,6 +67,7 @@ ScreenId MakeMailingList(Session& session) {
     screen.ClearScreen();
   }
   file.CloseChannel();
+  console.task.reset();
   screen.ResetTextRegion();
   return ScreenId::kMainMenu;
 }
@@ -61,27 +85,45 @@ ScreenId PrintMailingList(Session& session) {
   screen.PlaceCursor(22, 1);
   screen.WriteText("Enter filename but not the `.LPI' ");
   const Text name = FieldEntry(console, {.kind = FieldKind::kTextValue, .lineEndAfterEnter = true}).text;
+  console.task = Task{.what = "printing the list " + AsciiUpper(name), .unit = "label", .units = "labels"};
   file.OpenForReading(name, ".lpi");
   PrinterReadyPrompt(console);
   // The whole list is one print run. An error abandons the run in the
   // screen loop.
   console.printer.BeginRun();
-  for (;;) {
-    try {
-      if (file.AtFileEnd()) break;
-      // The whole label is read before any of it is printed.
-      file.ReadFieldsInto(session.currentLabel);
-    } catch (const RunTimeError&) {
-      // The labels before a faulty one have been printed when its error is
-      // raised; a printer failure among them is raised in its place, as it
-      // came first.
-      console.printer.SendGathered();
-      throw;
+  int& labelNumber = console.task->at;
+  bool readToTheFault = false;
+  try {
+    for (;;) {
+      try {
+        if (file.AtFileEnd()) break;
+        ++labelNumber;
+        // The whole label is read before any of it is printed.
+        file.ReadFieldsInto(session.currentLabel);
+      } catch (const RunTimeError&) {
+        // The labels before a faulty one have been printed when its error is
+        // raised; a printer failure among them is raised in its place, as it
+        // came first. The list cannot be counted past the fault.
+        readToTheFault = true;
+        console.printer.SendGathered();
+        throw;
+      }
+      // Each label a piece of the run, so that a printer failure tells the
+      // label its failing byte belongs to.
+      console.printer.MarkPiece(labelNumber);
+      SendLabel(console, session.currentLabel);
     }
-    SendLabel(console, session.currentLabel);
+    console.printer.EndRun();
+  } catch (const RunTimeError& error) {
+    // How many labels the list holds, for the message after the end: the
+    // rest is read (not printed) while the list is still open.
+    if (error.origin != ErrorOrigin::kFile && !readToTheFault) {
+      if (const std::optional<int> left = LabelsLeft(file, session.currentLabel)) console.task->of = labelNumber + *left;
+    }
+    throw;
   }
-  console.printer.EndRun();
   file.CloseChannel();
+  console.task.reset();
   return ScreenId::kMainMenu;
 }
 

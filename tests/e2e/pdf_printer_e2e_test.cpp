@@ -225,7 +225,8 @@ TEST_F(PdfPrinterEndToEnd, APdfThatCannotBeMadeIsDeviceUnavailableAndThePrinterI
   const std::string after = AfterTheScreen(terminal);
   EXPECT_TRUE(std::regex_match(
       after, std::regex("korvan: Device unavailable" + kReportEnd +
-                        "\r\nkorvan: the printer was \"pdf:no-such-folder/labels.pdf\", the PDF label printer on 5160 "
+                        "\r\nkorvan: the printer was \"pdf:no-such-folder/labels.pdf\" \\(No such file or directory\\), "
+                        "the PDF label printer on 5160 "
                         "labels \\(KORVAN_LABELS\\), from KORVAN_LPT1, which" +
                         kPrinterForms + "\r\n")))
       << ::testing::PrintToString(after);
@@ -248,7 +249,12 @@ TEST_F(PdfPrinterEndToEnd, AFullDiskUnderTheRouteBackToTheMenuLeavesNoPdfAndTheP
   EXPECT_EQ(terminal.ScreenText().find("Out of paper"), std::string::npos);
   EXPECT_EQ(Names(), std::vector<std::string>{"HOME.LP1"}) << "a PDF, or a part of one, was left";
   terminal.Send("5\ry");
-  EXPECT_EQ(terminal.WaitForExit(), 0);
+  // The menu came back without a word; the end tells what was lost.
+  EXPECT_EQ(terminal.WaitForExit(), 1);
+  const std::string after = AfterTheScreen(terminal);
+  // The document is finished, and its room runs out, as the job ends.
+  EXPECT_EQ(after, "korvan: printing 2 copies of a label failed as the job ended, after 2 copies: Out of paper "
+                   "(pdf:labels.pdf: File too large)\r\n");
 }
 
 const std::string kFailingCommand = "cat >/dev/null; echo 'lp: printer on fire' >&2; exit 3";
@@ -266,8 +272,10 @@ TEST_F(PdfPrinterEndToEnd, AFailingCommandIsDeviceIoErrorAndWhatItSaidFollowsThe
                                     "\" ended with exit status 3; the last it wrote on its error output:\r\n"
                                     "  lp: printer on fire\r\n") +
                         "korvan: Device I/O error" + kReportEnd + "\r\n" +
-                        RegexQuoted("korvan: the printer was \"pdf|" + kFailingCommand +
-                                    "\", the PDF label printer on roll labels (KORVAN_LABELS), from KORVAN_LPT1, which") +
+                        RegexQuoted("korvan: the printer was \"pdf|" + kFailingCommand + "\" (the printer command \"" +
+                                    kFailingCommand +
+                                    "\" ended with exit status 3), the PDF label printer on roll labels (KORVAN_LABELS), "
+                                    "from KORVAN_LPT1, which") +
                         kPrinterForms + "\r\n")))
       << ::testing::PrintToString(after);
 }

@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -34,7 +37,7 @@ using testing::PrinterFailureName;
 std::string NoFontProblem() { return {}; }
 std::string AFontProblem() { return "the font /x/Mono.ttf cannot be loaded"; }
 
-TEST(PrinterSettingChecks, Lpt1IsRefusedAtStartOnlyInAPdfFormWithoutItsTargetOrItsFont) {
+TEST(PrinterSettingChecks, Lpt1IsRefusedAtStartWithoutItsCommandOrFileOrInAPdfFormWithoutItsFont) {
   const struct {
     const char* lpt1;
     bool fontMissing;
@@ -44,6 +47,10 @@ TEST(PrinterSettingChecks, Lpt1IsRefusedAtStartOnlyInAPdfFormWithoutItsTargetOrI
       {"pdf|lp -d office", false, std::nullopt},
       {"pdf:", false, "pdf: needs the name of the file to write, such as pdf:labels.pdf"},
       {"pdf|", false, "pdf| needs the command to run, such as pdf|lp -d office"},
+      {"pdf| \t ", false, "pdf| needs the command to run, such as pdf|lp -d office"},
+      {"|", true, "| needs the command to run, such as |lp -d labels -o raw"},
+      {"|   ", false, "| needs the command to run, such as |lp -d labels -o raw"},
+      {"pdf:  ", false, std::nullopt},  // a file named so
       {"pdf:labels.pdf", true, "the font /x/Mono.ttf cannot be loaded, which the PDF label printer needs"},
       {"pdf|lp", true, "the font /x/Mono.ttf cannot be loaded, which the PDF label printer needs"},
       // The text printer needs no font, and is met as a printer at a print.
@@ -58,6 +65,22 @@ TEST(PrinterSettingChecks, Lpt1IsRefusedAtStartOnlyInAPdfFormWithoutItsTargetOrI
   }
   // The font of the build's machine serves.
   EXPECT_EQ(Lpt1SettingProblem("pdf:labels.pdf"), std::nullopt);
+}
+
+// A FIFO in the font's place would hold FreeType in open() for ever: it is
+// told from a font file without waiting. Run in a child that an alarm ends.
+TEST(PrinterSettingChecks, AFontFileThatIsAFifoIsToldWithoutWaiting) {
+  testing::TemporaryDirectory directory;
+  const std::string fifo = (directory.path() / "Mono.ttf").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EXIT(
+      {
+        alarm(5);
+        std::_Exit(FontFileProblem(fifo.c_str()) == "is not a regular file" ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(FontFileProblem((directory.path() / "none.ttf").c_str()), "cannot be loaded");
+  EXPECT_EQ(FontFileProblem(kLabelFontFile), "");
 }
 
 TEST(PrinterSettingChecks, LabelsAreRefusedForAnUnknownStockOrOptionInOneLineWithoutTheVariablesName) {

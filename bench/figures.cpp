@@ -803,8 +803,8 @@ int Run(const std::string& binary) {
                   "-", std::nullopt});
   rows.push_back({"300,000 labels to pdf:FILE, 5160: PDF size",
                   Format("%.1f MB", static_cast<double>(pdf.bigBytes) / 1e6) + " (10,000 pages)",
-                  Format("layout=form %.1f MB; printer bytes %.1f MB", static_cast<double>(form.bigBytes) / 1e6,
-                         static_cast<double>(big.printedBytes) / 1e6),
+                  Format("layout=form %.1f MB", static_cast<double>(form.bigBytes) / 1e6) +
+                      Format("; printer bytes %.1f MB", static_cast<double>(big.printedBytes) / 1e6),
                   "-", std::nullopt});
   const long pdfGrowth = pdf.big.peakKb - pdf.small.peakKb;
   rows.push_back({"pdf:FILE, 5160: peak memory, 300,000 labels", Mb(pdf.big.peakKb),

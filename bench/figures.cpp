@@ -638,7 +638,7 @@ struct PdfListRun {
   bool ok = false;
 };
 
-constexpr int kPdfRepeats = 3;  // runs of each list; the least CPU counts
+constexpr int kPdfRepeats = 4;  // runs of each list and setting; the least CPU counts
 
 // The number of pages pdfinfo finds in the file; -1 when it finds none.
 long PdfPages(const fs::path& pdf) {
@@ -654,10 +654,15 @@ long PdfPages(const fs::path& pdf) {
   return pages;
 }
 
-PdfListRun PrintListToPdf(const std::string& binary, const fs::path& directory, const std::string& labels) {
-  PdfListRun result;
-  result.big.cpu = result.small.cpu = 1e9;
-  result.ok = true;
+// Each setting's runs alternate with the others', round by round, so that
+// a machine busier in one part of the measure weighs on all alike.
+std::vector<PdfListRun> PrintListToPdf(const std::string& binary, const fs::path& directory,
+                                       const std::vector<std::string>& settings) {
+  std::vector<PdfListRun> results(settings.size());
+  for (PdfListRun& result : results) {
+    result.big.cpu = result.small.cpu = 1e9;
+    result.ok = true;
+  }
   const fs::path pdf = directory / "labels.pdf";
   const fs::path keys = directory / "pdf-keys";
   for (const int count : {kLongList, kShortList}) {
@@ -665,23 +670,26 @@ PdfListRun PrintListToPdf(const std::string& binary, const fs::path& directory, 
     const fs::path list = directory / (name + ".LPI");
     WriteMailingList(list, count);
     std::ofstream(keys, std::ios::binary) << "3\r" << name << "\r \r5\ry";
-    std::vector<std::string> environment = ChildEnvironment(directory, "pdf:" + pdf.string());
-    environment.push_back("KORVAN_LABELS=" + labels);
-    ChildRun& kept = count == kLongList ? result.big : result.small;
     for (int round = 0; round < kPdfRepeats; ++round) {
-      fs::remove(pdf);
-      const ChildRun run = launcher.Run({binary}, environment, directory, keys.string(), "/dev/null");
-      const long peak = std::max(kept.peakKb, run.peakKb);
-      // Status 0: no line was cut, so none was told.
-      result.ok = result.ok && run.ok && PdfPages(pdf) == (count + 29) / 30;
-      if (run.cpu < kept.cpu) kept = run;
-      kept.peakKb = peak;  // the largest of the runs
-      if (count == kLongList) result.bigBytes = fs::file_size(pdf);
+      for (std::size_t n = 0; n < settings.size(); ++n) {
+        PdfListRun& result = results[n];
+        std::vector<std::string> environment = ChildEnvironment(directory, "pdf:" + pdf.string());
+        environment.push_back("KORVAN_LABELS=" + settings[n]);
+        ChildRun& kept = count == kLongList ? result.big : result.small;
+        fs::remove(pdf);
+        const ChildRun run = launcher.Run({binary}, environment, directory, keys.string(), "/dev/null");
+        const long peak = std::max(kept.peakKb, run.peakKb);
+        // Status 0: no line was cut, so none was told.
+        result.ok = result.ok && run.ok && PdfPages(pdf) == (count + 29) / 30;
+        if (run.cpu < kept.cpu) kept = run;
+        kept.peakKb = peak;  // the largest of the runs
+        if (count == kLongList) result.bigBytes = fs::file_size(pdf);
+      }
     }
     fs::remove(list);
   }
   for (const fs::path& file : {pdf, keys}) fs::remove(file);
-  return result;
+  return results;
 }
 
 struct PtyFigures {
@@ -788,8 +796,9 @@ int Run(const std::string& binary) {
 
   std::fprintf(stderr, "printing the lists to pdf:FILE on 5160 sheets, label layout and form (%d runs each, about %d s)...\n",
                kPdfRepeats, 2 * kPdfRepeats * 13);
-  const PdfListRun pdf = PrintListToPdf(binary, directory, "5160");
-  const PdfListRun form = PrintListToPdf(binary, directory, "5160,layout=form");
+  const std::vector<PdfListRun> pdfRuns = PrintListToPdf(binary, directory, {"5160", "5160,layout=form"});
+  const PdfListRun& pdf = pdfRuns[0];
+  const PdfListRun& form = pdfRuns[1];
   ok = ok && pdf.ok && form.ok;
   const double pdfCpu = pdf.big.cpu - pdf.small.cpu;
   const double formCpu = form.big.cpu - form.small.cpu;

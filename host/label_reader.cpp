@@ -1,14 +1,12 @@
 #include "host/label_reader.h"
 
+#include "host/form_bytes.h"
+
 namespace korvan {
+using namespace form_bytes;
+
 namespace {
 
-constexpr unsigned char kBackspace = 8;
-constexpr unsigned char kTab = 9;
-constexpr unsigned char kLineFeed = 10;
-constexpr unsigned char kFormFeed = 12;
-constexpr unsigned char kCarriageReturn = 13;
-constexpr std::size_t kTabStop = 8;
 constexpr int kChannelWidth = 80;  // the printer channel's line width
 
 }  // namespace

@@ -338,14 +338,16 @@ std::vector<Word> WordsIn(const Page& page, double x, double y, double width, do
 }
 
 // Labels of three kinds, each naming itself by its number: an address of
-// five lines, a name alone, two lines with an empty one between them.
+// five lines, a name alone (blanks after it), two lines with an empty one
+// between them.
 std::vector<Label> VariedLabels(int count) {
   std::vector<Label> labels;
   for (int n = 1; n <= count; ++n) {
     const std::string number = std::to_string(n);
     switch (n % 3) {
       case 0: labels.push_back({"Ann Lee " + number, "4 Elm Road", "Apt 2", "Oakdale, OH 44101", "USA"}); break;
-      case 1: labels.push_back({"Bob Ek " + number, "", "", "", ""}); break;
+      // Blanks at a line's end are no part of it: the name is centred alone.
+      case 1: labels.push_back({"Bob Ek " + number + "          ", "", "", "", ""}); break;
       default: labels.push_back({"Cy Ho " + number, "", "PO Box 7", "", ""}); break;
     }
   }

@@ -3,7 +3,7 @@
 #include <iostream>
 
 #include "console/run_time_error.h"
-#include "convert/command_signals.h"
+#include "host/command_signals.h"
 #include "convert/cp437_conversion.h"
 #include "files/file_channel.h"
 #include "files/file_name.h"
@@ -84,7 +84,7 @@ std::string Plural(std::uint64_t count, std::string_view one, std::string_view m
 }  // namespace
 
 int ExportCommand(const std::vector<std::string>& arguments, FileSystem& files, const CommandStreams& streams) {
-  SetCommandSignals();
+  SetCommandSignals(PipeEnd::kEndsTheCommand);
   std::ostream& err = streams.err;
   const ParsedArguments parsed = ParseArguments(arguments, {"--separator"}, {"--header", "--bom"});
   if (parsed.help && parsed.error.empty()) {

@@ -11,7 +11,7 @@
 
 #include "console/run_time_error.h"
 #include "console/text.h"
-#include "convert/command_signals.h"
+#include "host/command_signals.h"
 #include "convert/cp437_conversion.h"
 #include "convert/csv_table.h"
 #include "convert/new_list_file.h"
@@ -285,7 +285,7 @@ std::string NotWrittenText(const ListNotWritten& failure, const std::string& lis
 }  // namespace
 
 int ImportCommand(const std::vector<std::string>& arguments, PosixFileSystem& files, const CommandStreams& streams) {
-  SetCommandSignals();
+  SetCommandSignals(PipeEnd::kFailsTheWrite);
   std::ostream& err = streams.err;
   const ParsedArguments parsed = ParseArguments(arguments, {"--separator", "--lines", "--encoding"}, {"--header", "--replace", "--trim"});
   if (parsed.help && parsed.error.empty()) {

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "console/host_interfaces.h"
-#include "convert/command_signals.h"
+#include "host/command_signals.h"
 #include "files/file_channel.h"
 #include "files/label_record.h"
 

@@ -16,6 +16,7 @@
 #include "host/cp437.h"
 #include "host/file_failures.h"
 #include "host/signals.h"
+#include "host/write_all.h"
 
 namespace korvan {
 namespace {
@@ -223,7 +224,8 @@ PosixFileSystem::Place PosixFileSystem::PlaceOf(const DosPath& path) const {
   for (std::size_t i = shared; i < path.size(); ++i) {
     AppendName(place.path, FindEntry(place.directory, place.path, path[i]));
   }
-  if (place.path.empty()) place.path = ".";
+  // Pushed, not assigned: GCC 12 at -O3 warns falsely (-Wrestrict) on the assignment.
+  if (place.path.empty()) place.path.push_back('.');
   return place;
 }
 
@@ -329,20 +331,11 @@ FileFailure PosixFileSystem::Read(FileHandle handle, char* buffer, std::size_t s
 }
 
 FileFailure PosixFileSystem::Write(FileHandle handle, const char* data, std::size_t size, std::size_t& written) {
-  written = 0;
   reason_.clear();
-  while (written < size) {
-    const ssize_t n = write(handle, data + written, size - written);
-    if (n < 0) {
-      const int error = errno;
-      if (error == EINTR) continue;
-      return Failed(FileFailureFromErrno(error), PathOf(handle), error);
-    }
-    // A regular file that takes nothing has no room left.
-    if (n == 0) return Failed(FileFailure::kNoSpace, PathOf(handle), ENOSPC);
-    written += static_cast<std::size_t>(n);
-  }
-  return FileFailure::kNone;
+  // A regular file that takes nothing has no room left (ENOSPC).
+  int error = 0;
+  written = WriteAll(handle, data, size, error);
+  return error == 0 ? FileFailure::kNone : Failed(FileFailureFromErrno(error), PathOf(handle), error);
 }
 
 FileFailure PosixFileSystem::Truncate(FileHandle handle, std::uint64_t size) {

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "host/write_all.h"
+
 namespace korvan {
 namespace {
 
@@ -87,13 +89,7 @@ void OnContinue(int) {
 void OnCrash(int signal) {
   if (crashArmed != 0) {
     crashArmed = 0;  // once, should restoring crash in turn
-    std::size_t done = 0;
-    while (crashOutFd >= 0 && done < crashResetLength) {
-      const ssize_t wrote = write(crashOutFd, crashReset + done, crashResetLength - done);
-      if (wrote < 0 && errno == EINTR) continue;
-      if (wrote <= 0) break;
-      done += static_cast<std::size_t>(wrote);
-    }
+    if (crashOutFd >= 0) WriteAll(crashOutFd, crashReset, crashResetLength);
     if (crashModesFd >= 0) tcsetattr(crashModesFd, TCSANOW, &crashModes);
   }
   // The action the signal had before: the default one (a core dump) unless
@@ -137,6 +133,17 @@ void Ignore(int signal) {
 
 }  // namespace
 
+const std::vector<int>& EndingSignals() {
+  // SIGRTMIN and SIGRTMAX are the C library's, known only at run time.
+  static const std::vector<int> signals = [] {
+    std::vector<int> all = {SIGHUP,  SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM,
+                            SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,   SIGPWR,  SIGSTKFLT};
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) all.push_back(signal);
+    return all;
+  }();
+  return signals;
+}
+
 void InstallSignalHandlers() {
   if (wakePipe[0] < 0 && pipe(wakePipe) == 0) {
     for (int fd : wakePipe) {
@@ -155,11 +162,7 @@ void InstallSignalHandlers() {
     if (current.sa_handler != OnCrash) crashPrevious[signal] = current;
     Handle(signal, OnCrash);
   }
-  for (int signal : {SIGHUP, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,
-                     SIGPWR, SIGSTKFLT}) {
-    Handle(signal, OnTerminate);
-  }
-  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) Handle(signal, OnTerminate);
+  for (const int signal : EndingSignals()) Handle(signal, OnTerminate);
   Handle(SIGINT, OnInterrupt);
   Handle(SIGWINCH, OnResize);
   Handle(SIGTSTP, OnStop);

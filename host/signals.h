@@ -8,8 +8,15 @@
 
 #include <functional>
 #include <string_view>
+#include <vector>
 
 namespace korvan {
+
+// The signals whose default action ends the process and that end the
+// program in order, with 128 + the signal as its status: SIGHUP, SIGTERM,
+// SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,
+// SIGPWR, SIGSTKFLT and the real-time signals. The commands end on them too.
+const std::vector<int>& EndingSignals();
 
 // Installs the handlers:
 // - SIGINT from outside counts as Ctrl+Break;

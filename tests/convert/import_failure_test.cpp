@@ -354,6 +354,9 @@ class Binary {
       dup2(output, STDOUT_FILENO);
       dup2(errors, STDERR_FILENO);
       for (int s : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ}) signal(s, SIG_DFL);
+      // A signal that dumps core leaves no core file among the list's.
+      const rlimit noCore{0, 0};
+      setrlimit(RLIMIT_CORE, &noCore);
       signal(SIGPIPE, run.pipeIgnored ? SIG_IGN : SIG_DFL);
       if (run.fileSizeLimit) {
         const rlimit limit{*run.fileSizeLimit, *run.fileSizeLimit};
@@ -478,8 +481,34 @@ TEST_P(InterruptedImport, RemovesItsTemporaryFileAndLeavesTheList) {
   EXPECT_EQ(Names(), std::set<std::string>{"SMITH.LPI"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, InterruptedImport, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
-                         [](const auto& param) { return std::string(sigabbrev_np(param.param)); });
+// Every signal that ends the program in order ends the import in order too:
+// the list written down here, not taken from the program's own table.
+INSTANTIATE_TEST_SUITE_P(Signals, InterruptedImport,
+                         ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+                                           SIGXCPU, SIGIO, SIGPWR, SIGSTKFLT, SIGRTMIN, SIGRTMAX),
+                         [](const auto& param) {
+                           const char* name = sigabbrev_np(param.param);
+                           return name != nullptr ? std::string(name) : "RT" + std::to_string(param.param);
+                         });
+
+// SIGPIPE is no reason to leave the new list half made: it is ignored, and
+// the import goes on to its end.
+TEST_F(RealBinaryTest, APipeSignalDoesNotEndTheImport) {
+  Put("SMITH.LPI", kOldList);
+  Binary korvan({.arguments = {"import", "-", "smith", "--replace"}, .inputPipe = true}, directory.path(), outputs.path());
+  korvan.Send(Rows(100));
+  bool begun = false;
+  for (int i = 0; i < 2000 && !begun; ++i) {
+    begun = Names().size() > 1;
+    if (!begun) std::this_thread::sleep_for(10ms);
+  }
+  ASSERT_TRUE(begun);
+  korvan.Signal(SIGPIPE);
+  korvan.CloseInput();
+  EXPECT_EQ(korvan.Wait(), 0) << korvan.Errors();
+  EXPECT_NE(Bytes("SMITH.LPI"), kOldList);
+  EXPECT_EQ(Names(), std::set<std::string>{"SMITH.LPI"});
+}
 
 }  // namespace
 }  // namespace korvan::testing

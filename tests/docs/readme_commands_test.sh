@@ -100,14 +100,28 @@ CMAKE_BUILD_PARALLEL_LEVEL=$(nproc) sh -c "$line" >"$work/package.log" 2>&1 || s
 [ "$status" -eq 0 ] || { tail -n 30 "$work/package.log" >&2; fail "'$line' gave status $status"; }
 if grep -n "warning" "$work/package.log" >&2; then fail "the packager's build warned"; fi
 
-# The install, with HOME a temporary folder.
+# The install as root, then the program and its page by name from a fresh
+# login shell, as a newcomer meets them.
 line=$(readme_line "cmake --install build/release --prefix")
 printf "+ %s\n" "$line"
 status=0
-HOME="$work" sh -c "$line" >/dev/null || status=$?
+sh -c "$line" >/dev/null || status=$?
 [ "$status" -eq 0 ] || fail "'$line' gave status $status"
-[ "$("$work/.local/bin/korvan" --version 2>&1)" = "Korvan 1.8" ] || fail "no program installed as ~/.local/bin/korvan"
-[ -f "$work/.local/share/man/man1/korvan.1" ] || fail "no manual page installed in ~/.local/share/man/man1"
+found=$(env -i HOME="$HOME" TERM=dumb sh -l -c 'korvan --version && man -w korvan' 2>&1) ||
+  fail "a login shell does not find korvan and its page: $found"
+case "$found" in
+  "Korvan 1.8"*korvan.1*) ;;
+  *) fail "a login shell found: $found" ;;
+esac
+
+# The packager's install, into a staging folder as a package build makes it.
+line=$(readme_line "cmake --install build/package --prefix")
+printf "+ %s\n" "DESTDIR=... $line"
+status=0
+DESTDIR="$work/stage" sh -c "$line" >/dev/null || status=$?
+[ "$status" -eq 0 ] || fail "'$line' gave status $status"
+[ -x "$work/stage/usr/local/bin/korvan" ] || fail "'$line' installed no program"
+[ -f "$work/stage/usr/local/share/man/man1/korvan.1" ] || fail "'$line' installed no manual page"
 
 [ "$failures" -eq 0 ] || exit 1
 echo "every README command gave what the README says"

@@ -1,23 +1,28 @@
-#include "convert/command_signals.h"
+#include "host/command_signals.h"
 
 #include <signal.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <iterator>
+#include <vector>
+
+#include "host/signals.h"
 
 namespace korvan {
 namespace {
 
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-
 // What the handler removes, kept where a handler may read it.
 char removedPath[4096];
 volatile sig_atomic_t armed = 0;
-struct sigaction savedActions[std::size(kEndingSignals)];
-bool installed[std::size(kEndingSignals)];
+
+struct Saved {
+  int signal;
+  struct sigaction previous;
+};
+// The actions replaced, put back by the destructor; filled before any
+// handler is on, and not touched by one.
+std::vector<Saved> saved;
 
 void RemoveThenEnd(int signal) {
   const int savedErrno = errno;
@@ -30,32 +35,35 @@ void RemoveThenEnd(int signal) {
 
 }  // namespace
 
-void SetCommandSignals() {
+void SetCommandSignals(PipeEnd pipe) {
   signal(SIGXFSZ, SIG_IGN);
-  signal(SIGPIPE, SIG_DFL);
+  signal(SIGPIPE, pipe == PipeEnd::kEndsTheCommand ? SIG_DFL : SIG_IGN);
 }
 
 RemovedOnSignal::RemovedOnSignal(const std::string& path) {
   if (path.size() >= sizeof removedPath) return;  // such a file is left, as after SIGKILL
   std::memcpy(removedPath, path.c_str(), path.size() + 1);
+  std::vector<int> ending = EndingSignals();
+  ending.push_back(SIGINT);
+  saved.clear();
+  saved.reserve(ending.size());
   armed = 1;
-  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
-    installed[i] = false;
+  for (const int signal : ending) {
     struct sigaction current {};
-    if (sigaction(kEndingSignals[i], nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
+    if (sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
     struct sigaction action {};
     action.sa_handler = RemoveThenEnd;
     sigfillset(&action.sa_mask);
     action.sa_flags = SA_RESETHAND;
-    installed[i] = sigaction(kEndingSignals[i], &action, &savedActions[i]) == 0;
+    Saved replaced{signal, {}};
+    if (sigaction(signal, &action, &replaced.previous) == 0) saved.push_back(replaced);
   }
 }
 
 RemovedOnSignal::~RemovedOnSignal() {
-  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i)
-    if (installed[i]) sigaction(kEndingSignals[i], &savedActions[i], nullptr);
-  std::fill(std::begin(installed), std::end(installed), false);
   armed = 0;
+  for (const Saved& one : saved) sigaction(one.signal, &one.previous, nullptr);
+  saved.clear();
 }
 
 void RemovedOnSignal::Disarm() { armed = 0; }

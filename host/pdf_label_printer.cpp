@@ -192,6 +192,9 @@ class PdfLabelPrinter::Document : public LabelCanvas, public LabelTaker {
       fontSize_ = set.size;
       cairo_set_font_size(cr_, fontSize_);
     }
+    // The label's lines in one call: Cairo notes the extents of each call
+    // for the page, and one box a label costs it less than one a line.
+    ClearGlyphs();
     for (int n = 0; n < lines; ++n) {
       const auto index = static_cast<std::size_t>(n);
       const std::string& line = text.lines[index];
@@ -199,8 +202,8 @@ class PdfLabelPrinter::Document : public LabelCanvas, public LabelTaker {
       if (length == 0) continue;
       const auto shown = static_cast<std::size_t>(std::min(length, set.columns));
       if (shown > 0) {
-        ShowGlyphs(std::string_view(line).substr(0, shown), set.left, set.characterPitch,
-                   set.firstBaseline + n * set.linePitch);
+        AddGlyphs(std::string_view(line).substr(0, shown), set.left, set.characterPitch,
+                  set.firstBaseline + n * set.linePitch);
       }
       if (length > set.columns) {
         const std::size_t stored = std::min<std::size_t>(line.size(), static_cast<std::size_t>(length));
@@ -208,6 +211,7 @@ class PdfLabelPrinter::Document : public LabelCanvas, public LabelTaker {
                          text.beyond[index]});
       }
     }
+    ShowGlyphsAdded();
     return Good();
   }
 
@@ -260,9 +264,19 @@ class PdfLabelPrinter::Document : public LabelCanvas, public LabelTaker {
   }
 
   void ShowGlyphs(std::string_view bytes, double x, double pitch, double y) {
+    ClearGlyphs();
+    AddGlyphs(bytes, x, pitch, y);
+    ShowGlyphsAdded();
+  }
+
+  void ClearGlyphs() {
     glyphs_.clear();
     clusters_.clear();
     text_.clear();
+  }
+
+  // Glyphs from x, `pitch` apart, on the baseline y, to be shown together.
+  void AddGlyphs(std::string_view bytes, double x, double pitch, double y) {
     for (const char byte : bytes) {
       const auto code = static_cast<unsigned char>(byte);
       const std::string& utf8 = font_.utf8[code];
@@ -271,6 +285,10 @@ class PdfLabelPrinter::Document : public LabelCanvas, public LabelTaker {
       text_ += utf8;
       x += pitch;
     }
+  }
+
+  void ShowGlyphsAdded() {
+    if (glyphs_.empty()) return;
     cairo_show_text_glyphs(cr_, text_.data(), static_cast<int>(text_.size()), glyphs_.data(),
                            static_cast<int>(glyphs_.size()), clusters_.data(), static_cast<int>(clusters_.size()),
                            cairo_text_cluster_flags_t{});

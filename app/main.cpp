@@ -32,7 +32,7 @@ int OnFiles(FileCommand command, const korvan::CommandCall& call) {
 // follow --help and --version, which the command line has of its own.
 std::vector<korvan::Command> Commands() {
   return {
-      {"import", "", "FILE.csv NAME ...", "make the list NAME.LPI from a CSV file", 0, SIZE_MAX,
+      {"import", "", "FILE NAME ...", "make the list NAME.LPI from a CSV or vCard file", 0, SIZE_MAX,
        [](const korvan::CommandCall& call) { return OnFiles(korvan::ImportCommand, call); }},
       {"export", "", "NAME ...", "write the list NAME.LPI as CSV", 0, SIZE_MAX,
        [](const korvan::CommandCall& call) { return OnFiles(korvan::ExportCommand, call); }},
@@ -62,6 +62,8 @@ std::vector<korvan::SettingCheck> SettingChecks() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Asked before anything opens a descriptor, which would take 0.
+  korvan::StandardInputClosed();
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   korvan::CommandLine line;
   line.commands = Commands();

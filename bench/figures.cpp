@@ -12,7 +12,10 @@
 // a file and to `|cat > FILE`, beside cat of their bytes, and in a
 // pseudo-terminal (wall, CPU, terminal bytes); the bytes for one typed
 // character and for a full redraw of the main menu; the time to the title
-// screen; reading a list field by field beside a plain byte scan.
+// screen; reading a list field by field beside a plain byte scan; the peak
+// memory of `korvan import` over files made to cost memory (blank lines, a
+// line or cell of 100 MB, ten million separators, a vCard photo of 100 MB,
+// /dev/zero).
 
 #include <fcntl.h>
 #include <poll.h>
@@ -111,6 +114,7 @@ struct ChildRun {
   long peakKb = 0;      // its peak resident memory
   double wall = 0;
   bool ok = false;      // exited with status 0
+  int exitStatus = -1;  // its exit status; -1 when it did not exit
 };
 
 // Runs argv in `directory` with standard input from `input` and standard
@@ -142,6 +146,7 @@ ChildRun RunChildHere(std::vector<std::string> argv, std::vector<std::string> en
   run.cpu = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
   run.peakKb = usage.ru_maxrss;
   run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
 }
 
@@ -545,6 +550,80 @@ ReadFigures ReadFieldByField(const fs::path& directory) {
   return figures;
 }
 
+// ------------------------------------------------------------ hostile imports
+
+struct ImportPeak {
+  std::string figure;
+  ChildRun run;
+  int expectedStatus = 0;
+};
+
+// `korvan import - X` of files made to cost memory, each with the peak
+// resident memory of the whole process and the status it must give.
+std::vector<ImportPeak> ImportPeaks(const std::string& binary, const fs::path& directory) {
+  struct Input {
+    std::string figure;
+    std::string path;  // a file made here, or a device
+    int status;
+  };
+  const fs::path made = directory / "hostile";
+  auto file = [&made](const std::string& name, auto write) {
+    const fs::path path = made.string() + "-" + name;
+    std::ofstream out(path, std::ios::binary);
+    write(out);
+    return path.string();
+  };
+  const std::string mega(1 << 20, 'x');
+  const std::vector<Input> inputs = {
+      {"import, a one-row file (the floor)", file("small", [](std::ofstream& out) { out << "Ann Lee,4 Elm Road\n"; }), 0},
+      {"import, 10 million blank lines, then one row", file("blank", [](std::ofstream& out) {
+         const std::string lines(1 << 20, '\n');
+         for (int i = 0; i < 10; ++i) out << lines;
+         out << "Ann Lee,4 Elm Road\n";
+       }), 1},
+      {"import, one line of 100 MB", file("line", [&mega](std::ofstream& out) {
+         for (int i = 0; i < 100; ++i) out << mega;
+         out << "\n";
+       }), 1},
+      {"import, one quoted cell of 100 MB", file("cell", [&mega](std::ofstream& out) {
+         out << "Ann,\"";
+         for (int i = 0; i < 100; ++i) out << mega;
+         out << "\"\n";
+       }), 1},
+      {"import, a row of 10 million separators", file("commas", [](std::ofstream& out) {
+         const std::string commas(1 << 20, ',');
+         out << "Ann";
+         for (int i = 0; i < 10; ++i) out << commas;
+         out << "x\n";
+       }), 1},
+      {"import, 1 million rows of changed characters", file("changes", [](std::ofstream& out) {
+         for (int i = 0; i < 1000000; ++i) out << "\xC5\x81\xC3\xB3" "d\xC5\xBA \xE2\x80\x9C" "x\xE2\x80\x9D,\xE2\x86\x92 " << i << "\n";
+       }), 1},
+      {"import, a vCard with a photo of 100 MB", file("photo", [&mega](std::ofstream& out) {
+         out << "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann Lee\r\nPHOTO;ENCODING=b:";
+         for (int i = 0; i < 100; ++i) out << mega;
+         out << "\r\nADR:;;4 Elm Road;Oakdale;OH;44120;\r\nEND:VCARD\r\n";
+       }), 0},
+      {"import, a vCard of 1 million addresses", file("addresses", [](std::ofstream& out) {
+         out << "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann Lee\r\n";
+         for (int i = 0; i < 1000000; ++i) out << "ADR;TYPE=home:;;" << i << " Elm Road;Oakdale;OH;44120;\r\n";
+         out << "END:VCARD\r\n";
+       }), 1},
+      {"import, /dev/zero (refused at once)", "/dev/zero", 2},
+  };
+  std::vector<ImportPeak> peaks;
+  for (const Input& input : inputs) {
+    ImportPeak& peak = peaks.emplace_back();
+    peak.figure = input.figure;
+    peak.expectedStatus = input.status;
+    peak.run = launcher.Run({binary, "import", "-", "hostile", "--replace"}, ChildEnvironment(directory, "/dev/null"), directory,
+                            input.path, (directory / "import-messages").string());
+    if (input.path != "/dev/zero") fs::remove(input.path);
+  }
+  fs::remove(directory / "HOSTILE.LPI");
+  return peaks;
+}
+
 // ------------------------------------------------------------------- table
 
 struct Row {
@@ -875,6 +954,16 @@ int Run(const std::string& binary) {
                   "-", std::nullopt});
   rows.push_back({"100,000 labels read: ratio to the byte scan", Format("%.1f x", read.channel / read.scan), "1.0 x",
                   "-", std::nullopt});
+
+  std::fprintf(stderr, "importing hostile files...\n");
+  const std::vector<ImportPeak> peaks = ImportPeaks(binary, directory);
+  for (const ImportPeak& peak : peaks) {
+    const bool statusRight = peak.run.exitStatus == peak.expectedStatus;
+    ok = ok && statusRight;
+    rows.push_back({peak.figure + ": peak memory", Mb(peak.run.peakKb),
+                    Format("%.2f s", peak.run.wall) + ", status " + std::to_string(peak.run.exitStatus), "< 16 MB",
+                    met(statusRight && peak.run.peakKb < 16 * 1024)});
+  }
 
   PrintTable(rows);
   std::printf("outputs checked (printer bytes, labels read, exit status): %s\n", ok ? "all as expected" : "SOME WRONG");

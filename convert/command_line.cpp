@@ -1,5 +1,9 @@
 #include "convert/command_line.h"
 
+#include <fcntl.h>
+
+#include <cerrno>
+
 #include "console/text.h"
 
 namespace korvan {
@@ -59,6 +63,11 @@ std::string WithoutListExtension(std::string name) {
     if (AsciiUpper(name.substr(name.size() - 4)) == ".LPI") name.resize(name.size() - 4);
   }
   return name;
+}
+
+bool StandardInputClosed() {
+  static const bool closed = fcntl(0, F_GETFD) < 0 && errno == EBADF;
+  return closed;
 }
 
 // Appended: GCC 12 at -O3 warns falsely (-Wrestrict) on "\"" + std::string.

@@ -54,6 +54,11 @@ class Refusal {
   std::string why_;
 };
 
+// Whether the process's standard input was closed (as after <&-) when this
+// was first asked. main() asks first thing: a descriptor opened later (a
+// directory held, a file read) would take 0 and pass for standard input.
+bool StandardInputClosed();
+
 // The text of an operand or option in messages, in double quotes.
 std::string Quoted(std::string_view text);
 

@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "console/message_writer.h"
 #include "console/run_time_error.h"
 #include "host/command_signals.h"
 #include "convert/cp437_conversion.h"
@@ -85,7 +86,7 @@ std::string Plural(std::uint64_t count, std::string_view one, std::string_view m
 
 int ExportCommand(const std::vector<std::string>& arguments, FileSystem& files, const CommandStreams& streams) {
   SetCommandSignals(PipeEnd::kEndsTheCommand);
-  std::ostream& err = streams.err;
+  MessageWriter err(streams.err, "korvan: export: ");
   const ParsedArguments parsed = ParseArguments(arguments, {"--separator"}, {"--header", "--bom"});
   if (parsed.help && parsed.error.empty()) {
     streams.out << kExportUsage;
@@ -110,16 +111,19 @@ int ExportCommand(const std::vector<std::string>& arguments, FileSystem& files, 
       throw Refusal("list name " + Quoted(name) + ": " + std::string(ErrorMessage(error.number)));
     }
   } catch (const Refusal& refusal) {
-    err << "korvan: export: " << refusal.why() << "\nTry 'korvan export --help'.\n";
+    err.Line(refusal.why());
+    streams.err << MessageLine("Try 'korvan export --help'.", "");
     return 2;
   }
-  const std::string& listName = path.back();
+  // The folder as typed, then the name formed.
+  const std::size_t slash = name.find_last_of("/\\:");
+  const std::string listName = (slash == std::string::npos ? std::string() : name.substr(0, slash + 1)) + path.back();
 
   FileChannel list(files);
   try {
     list.OpenForReading(name, ".lpi");
   } catch (const RunTimeError& error) {
-    err << "korvan: export: " << listName << ": " << ErrorMessage(error.number) << '\n';
+    err.Line(listName + ": " + std::string(ErrorMessage(error.number)));
     return 2;
   }
 
@@ -167,16 +171,16 @@ int ExportCommand(const std::vector<std::string>& arguments, FileSystem& files, 
   streams.out << out;
   streams.out.flush();
   if (!streams.out) {
-    err << "korvan: export: standard output could not be written\n";
+    err.Line("standard output could not be written");
     return 2;
   }
   if (const std::optional<EndMark> mark = FindEarlyEndMark(files, path))
     reports.insert(reports.begin(), "an end mark (1Ah) at byte " + std::to_string(mark->offset + 1) +
                                          " ends the list for the reading rule; " +
                                          Plural(mark->bytesAfter, "byte after it is", "bytes after it are") + " not read");
-  for (const std::string& report : reports) err << "korvan: export: " << listName << ": " << report << '\n';
+  for (const std::string& report : reports) err.Line(listName + ": " + report);
   if (!reports.empty() && status == 0) {
-    err << "korvan: export: " << listName << ": " << Plural(labels, "label", "labels") << " exported\n";
+    err.Line(listName + ": " + Plural(labels, "label", "labels") + " exported");
     status = 1;
   }
   return status;

@@ -167,6 +167,9 @@ void NewListFile::Create() {
   const std::string stem = (directory == "/" ? "" : directory) + "/." + name + ".import-" + std::to_string(getpid()) + "-";
   for (int n = 0; fd_ < 0; ++n) {
     std::string candidate = stem + std::to_string(n);
+    // The ending signals wait while the file is made and its removal armed:
+    // one that came between the two would leave the file behind.
+    const EndingSignalsHeld held;
     const int fd = Retried([&] {
       return open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0666);
     });

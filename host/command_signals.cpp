@@ -68,4 +68,18 @@ RemovedOnSignal::~RemovedOnSignal() {
 
 void RemovedOnSignal::Disarm() { armed = 0; }
 
+EndingSignalsHeld::EndingSignalsHeld() {
+  sigset_t ending;
+  sigemptyset(&ending);
+  for (const int signal : EndingSignals()) sigaddset(&ending, signal);
+  sigaddset(&ending, SIGINT);
+  sigprocmask(SIG_BLOCK, &ending, &previous_);
+}
+
+EndingSignalsHeld::~EndingSignalsHeld() {
+  const int savedErrno = errno;
+  sigprocmask(SIG_SETMASK, &previous_, nullptr);
+  errno = savedErrno;
+}
+
 }  // namespace korvan

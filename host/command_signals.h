@@ -5,6 +5,8 @@
 // only on the screen), each by the signal's own default action once a file
 // that must not outlive them is removed.
 
+#include <signal.h>
+
 #include <string>
 
 namespace korvan {
@@ -40,6 +42,20 @@ class RemovedOnSignal {
 
   // The file is no longer to be removed (it has taken its place).
   void Disarm();
+};
+
+// While it lives, the signals that end a command are held back (blocked),
+// to be taken when it ends: for a step that must not be cut in two, such as
+// making a file and arming its removal. errno is kept.
+class EndingSignalsHeld {
+ public:
+  EndingSignalsHeld();
+  ~EndingSignalsHeld();
+  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_;
 };
 
 }  // namespace korvan

@@ -1,4 +1,4 @@
-// CSV text into rows through libcsv: the row numbers a spreadsheet shows,
+// CSV text into rows: the row numbers a spreadsheet shows,
 // blank lines, line ends, and a quote never closed.
 
 #include "convert/csv_table.h"

@@ -249,7 +249,7 @@ TEST_P(AListMadeMeanwhile, IsNotReplaced) {
 }
 
 const std::string kMadeMeanwhile =
-    "korvan: import: SMITH.LPI was made by another program while the CSV file was read; give --replace to replace it; "
+    "korvan: import: SMITH.LPI was made by another program while the file was read; give --replace to replace it; "
     "nothing was changed\n";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -331,6 +331,7 @@ struct BinaryRun {
   bool pipeIgnored = false;  // started with SIGPIPE ignored, as some parents leave it
   bool inputPipe = false;    // standard input a pipe kept open (else /dev/null)
   bool outputPipe = false;   // standard output a pipe (else a file)
+  bool inputClosed = false;  // no standard input at all, as after <&-
 };
 
 class Binary {
@@ -351,6 +352,7 @@ class Binary {
       const int output = run.outputPipe ? out[1] : open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       const int errors = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       dup2(input, STDIN_FILENO);
+      if (run.inputClosed) close(STDIN_FILENO);
       dup2(output, STDOUT_FILENO);
       dup2(errors, STDERR_FILENO);
       for (int s : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ}) signal(s, SIG_DFL);
@@ -460,6 +462,18 @@ TEST_F(RealBinaryTest, AnExportWhoseReaderStopsEndsQuietly) {
     EXPECT_EQ(korvan.Wait(), 128 + SIGPIPE) << "pipe ignored at the start: " << ignored;
     EXPECT_EQ(korvan.Errors(), "");
   }
+}
+
+TEST_F(RealBinaryTest, AClosedStandardInputIsRefusedAndAnEmptyOneGivesAnEmptyList) {
+  Binary closed({.arguments = {"import", "-", "smith"}, .inputClosed = true}, directory.path(), outputs.path());
+  EXPECT_EQ(closed.Wait(), 2);
+  EXPECT_EQ(closed.Errors(), "korvan: import: standard input is closed: give the file's name, or - with a file or a pipe on standard "
+                             "input; nothing was changed\n");
+  EXPECT_EQ(Names(), std::set<std::string>{});
+  Binary empty({.arguments = {"import", "-", "smith"}}, directory.path(), outputs.path());
+  EXPECT_EQ(empty.Wait(), 0);
+  EXPECT_EQ(empty.Errors(), "korvan: import: standard input holds nothing to make labels of: SMITH.LPI is written with no labels\n");
+  EXPECT_EQ(Bytes("SMITH.LPI"), "");
 }
 
 class InterruptedImport : public RealBinaryTest, public ::testing::WithParamInterface<int> {};

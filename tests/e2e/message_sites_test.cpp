@@ -52,11 +52,16 @@ TEST(UnsafeByte, FindsWhatTheMessagesMustNotHold) {
   EXPECT_NE(UnsafeByte("a\tb"), "");
 }
 
+// kHostile as a message shows it.
+const std::string kShown = "evil\\x1b]0;PWNED\\x07\\x1b[2J\\xc2\\x9b2J\\xff";
+
 struct MessageSite {
   const char* name;
   // Runs the site with kHostile in its outside text; gives what it wrote as
   // messages.
   std::function<std::string()> messages;
+  // How the outside text is shown there.
+  std::string shown = kShown;
 };
 
 void PrintTo(const MessageSite& site, std::ostream* out) { *out << site.name; }
@@ -96,6 +101,17 @@ const MessageSite kSites[] = {
      [] { return StandardError({}, {{"KORVAN_LPT1", kHostilePrinter}}, "4\rnosuch\r1\rAnn\r\r\r\r\rYN1\r 5\ry"); }},
     // The command's note: its text and the lines it wrote on its error output.
     {"PrinterCommandNote", [] { return StandardError({}, {{"KORVAN_LPT1", kHostileCommand}}, "1\rAnn\r\r\r\r\rYN1\r x"); }},
+    {"ImportFileName", [] { return StandardError({"import", kHostile + ".csv", "list"}); }},
+    {"ImportEncoding", [] { return StandardError({"import", "-", "list", "--encoding=" + kHostile}); }},
+    {"ImportListName", [] { return StandardError({"import", "-", kHostile}); }},
+    {"ImportUnknownOption", [] { return StandardError({"import", "-", "list", "--" + kHostile}); }},
+    // A cell whose control characters are left out, told by their codes
+    // (without the byte that is not UTF-8, which refuses the file).
+    {"ImportCell",
+     [] { return StandardError({"import", "-", "list"}, {}, "\"" + kHostile.substr(0, kHostile.size() - 1) + "\",b\n"); },
+     "U+001B"},
+    {"ExportListName", [] { return StandardError({"export", kHostile}); }},
+    {"ExportUnknownOption", [] { return StandardError({"export", "list", "--" + kHostile}); }},
     {"TerminalThatCannotBeSetUp", [] { return InitializationHint(TerminalFailure::kType, kHostile.c_str()); }},
     {"FatalReportLines",
      [] {
@@ -112,7 +128,7 @@ TEST_P(MessageSites, ShowOutsideTextWithoutAControlByte) {
   ASSERT_FALSE(messages.empty()) << "the site wrote no message";
   EXPECT_EQ(UnsafeByte(messages), "") << messages;
   // The outside text is there, shown, not dropped.
-  EXPECT_NE(messages.find("evil\\x1b]0;PWNED\\x07\\x1b[2J\\xc2\\x9b2J\\xff"), std::string::npos) << messages;
+  EXPECT_NE(messages.find(GetParam().shown), std::string::npos) << messages;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, MessageSites, ::testing::ValuesIn(kSites),

@@ -6,7 +6,7 @@
 # may include itself and the folders listed for it here, the layers below
 # it. tests/, bench/ and fuzz/ may include anything. Only host/ and convert/
 # may include system headers other than the C++ standard library's (those
-# have no ".h" and no "/"): ncurses, POSIX, Cairo, libcsv.
+# have no ".h" and no "/"): ncurses, POSIX, Cairo, iconv.
 
 set(KORVAN_LAYERS_console "")
 set(KORVAN_LAYERS_files console)

@@ -34,8 +34,17 @@ constexpr std::string_view kAbout =
     "\n"
     "The PDF's labels are chosen by KORVAN_LABELS: a stock (roll when unset),\n"
     "then options after commas: start=N begins on label N of a used sheet,\n"
-    "outline draws each label's edge for a test print ('5160,start=4'). The\n"
-    "stocks:\n";
+    "outline draws each label's edge for a test print, margin=L sets the\n"
+    "margin inside each label (1/16 in unless the stock has its own),\n"
+    "offset-x=L and offset-y=L move the print to meet a printer's feed (right\n"
+    "and down; negative: left and up), layout=form prints as on continuous\n"
+    "forms, 10 characters and 6 lines to the inch, where each label's lines\n"
+    "are otherwise fitted and centred. Lengths take mm, in or pt\n"
+    "('5160,start=4', 'l7160,offset-x=-1.5mm'). A stock is one built in, a\n"
+    "brand and part of gLabels' catalogue ('avery 5160'; korvan stocks lists\n"
+    "them all) or a custom one (paper=a4,width=63.5mm,height=38.1mm,columns=3,\n"
+    "...; see the manual). Keep CUPS from scaling the page: pdf|lp -d office\n"
+    "-o media=Letter -o print-scaling=none. The stocks built in:\n";
 
 // Redirection and the exit statuses, after the stocks.
 constexpr std::string_view kAboutTheRest =
@@ -46,10 +55,10 @@ constexpr std::string_view kAboutTheRest =
     "\n"
     "Exit status: 0 after the exit question or a break (Ctrl+C); 1 after an\n"
     "error report, which is written again on standard error, when the\n"
-    "terminal cannot be set up, or when a print or a label file failed on the\n"
-    "way back to the menu (each told on standard error at the end);\n"
-    "2 for a command line or a setting that cannot be used; 128 + N after\n"
-    "signal N; 70 after an internal failure.\n"
+    "terminal cannot be set up, when a print or a label file failed on the\n"
+    "way back to the menu, or when a line of a label had to be cut (each told\n"
+    "on standard error at the end); 2 for a command line or a setting that\n"
+    "cannot be used; 128 + N after signal N; 70 after an internal failure.\n"
     "\n"
     "A command's own --help, such as korvan import --help, lists its options.\n"
     "The manual page tells the rest: man korvan, or man ./doc/korvan.1 in the\n"

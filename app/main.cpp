@@ -13,7 +13,8 @@
 #include "commands/print_command.h"
 #include "convert/export_command.h"
 #include "convert/import_command.h"
-#include "host/label_stock.h"
+#include "host/glabels_catalogue.h"
+#include "host/label_setting.h"
 #include "host/linux_program.h"
 #include "host/lpt1_device.h"
 #include "host/lpt1_printer.h"
@@ -21,6 +22,7 @@
 #include "host/posix_file_system.h"
 #include "host/signals.h"
 #include "host/standard_streams.h"
+#include "host/stocks_command.h"
 
 namespace {
 
@@ -60,12 +62,16 @@ int OnPrinter(const korvan::CommandCall& call) {
 // follow --help and --version, which the command line has of its own.
 std::vector<korvan::Command> Commands() {
   return {
-      {"print", "", "NAME ...", "print the list NAME.LPI, a saved label or a file without the screen", 0, SIZE_MAX,
+      {"print", "", "NAME ...", "print a list, a saved label or a file", 0, SIZE_MAX,
        OnPrinter},
       {"import", "", "FILE NAME ...", "make the list NAME.LPI from a CSV or vCard file", 0, SIZE_MAX,
        [](const korvan::CommandCall& call) { return OnFiles(korvan::ImportCommand, call); }},
       {"export", "", "NAME ...", "write the list NAME.LPI as CSV", 0, SIZE_MAX,
        [](const korvan::CommandCall& call) { return OnFiles(korvan::ExportCommand, call); }},
+      {"stocks", "", "[WORD]", "list the label stocks (that hold WORD)", 0, 1,
+       [](const korvan::CommandCall& call) {
+         return korvan::StocksCommand(call.operands, korvan::InstalledCatalogue(), call.out, call.err);
+       }},
   };
 }
 

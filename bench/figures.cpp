@@ -6,8 +6,9 @@
 // file printer and to `|cat > FILE`, beside cat copying the same printer
 // bytes from file to file, each as the CPU a long list takes over a short
 // one, so that the start of a process counts for neither; the peak memory of
-// both lists; the same lists to pdf:FILE on 5160 sheets (30 labels a page):
-// CPU and wall over the short list, the PDF's size and the peak memory; 32767 copies of a label in process (CPU and printer writes) to
+// both lists; the same lists to pdf:FILE on 5160 sheets (30 labels a page),
+// with the label layout and with layout=form: CPU and wall over the short
+// list, the PDF's size and the peak memory; 32767 copies of a label in process (CPU and printer writes) to
 // a file and to `|cat > FILE`, beside cat of their bytes, and in a
 // pseudo-terminal (wall, CPU, terminal bytes); the bytes for one typed
 // character and for a full redraw of the main menu; the time to the title
@@ -708,14 +709,15 @@ ListRun PrintList(const std::string& binary, const fs::path& directory, const st
 }
 
 // The long list again, printed by the program to pdf:FILE on 5160 sheets
-// (30 labels a page), beside the short one.
+// (30 labels a page) with the KORVAN_LABELS given (the label layout, or
+// layout=form), beside the short one.
 struct PdfListRun {
   ChildRun big, small;
   std::uintmax_t bigBytes = 0;
   bool ok = false;
 };
 
-constexpr int kPdfRepeats = 3;  // runs of each list; the least CPU counts
+constexpr int kPdfRepeats = 4;  // runs of each list and setting; the least CPU counts
 
 // The number of pages pdfinfo finds in the file; -1 when it finds none.
 long PdfPages(const fs::path& pdf) {
@@ -731,33 +733,42 @@ long PdfPages(const fs::path& pdf) {
   return pages;
 }
 
-PdfListRun PrintListToPdf(const std::string& binary, const fs::path& directory) {
-  PdfListRun result;
-  result.big.cpu = result.small.cpu = 1e9;
-  result.ok = true;
+// Each setting's runs alternate with the others', round by round, so that
+// a machine busier in one part of the measure weighs on all alike.
+std::vector<PdfListRun> PrintListToPdf(const std::string& binary, const fs::path& directory,
+                                       const std::vector<std::string>& settings) {
+  std::vector<PdfListRun> results(settings.size());
+  for (PdfListRun& result : results) {
+    result.big.cpu = result.small.cpu = 1e9;
+    result.ok = true;
+  }
   const fs::path pdf = directory / "labels.pdf";
   const fs::path keys = directory / "pdf-keys";
-  for (const int labels : {kLongList, kShortList}) {
-    const std::string name = labels == kLongList ? "PDFBIG" : "PDFSMALL";
+  for (const int count : {kLongList, kShortList}) {
+    const std::string name = count == kLongList ? "PDFBIG" : "PDFSMALL";
     const fs::path list = directory / (name + ".LPI");
-    WriteMailingList(list, labels);
+    WriteMailingList(list, count);
     std::ofstream(keys, std::ios::binary) << "3\r" << name << "\r \r5\ry";
-    std::vector<std::string> environment = ChildEnvironment(directory, "pdf:" + pdf.string());
-    environment.push_back("KORVAN_LABELS=5160");
-    ChildRun& kept = labels == kLongList ? result.big : result.small;
     for (int round = 0; round < kPdfRepeats; ++round) {
-      fs::remove(pdf);
-      const ChildRun run = launcher.Run({binary}, environment, directory, keys.string(), "/dev/null");
-      const long peak = std::max(kept.peakKb, run.peakKb);
-      result.ok = result.ok && run.ok && PdfPages(pdf) == (labels + 29) / 30;
-      if (run.cpu < kept.cpu) kept = run;
-      kept.peakKb = peak;  // the largest of the runs
-      if (labels == kLongList) result.bigBytes = fs::file_size(pdf);
+      for (std::size_t n = 0; n < settings.size(); ++n) {
+        PdfListRun& result = results[n];
+        std::vector<std::string> environment = ChildEnvironment(directory, "pdf:" + pdf.string());
+        environment.push_back("KORVAN_LABELS=" + settings[n]);
+        ChildRun& kept = count == kLongList ? result.big : result.small;
+        fs::remove(pdf);
+        const ChildRun run = launcher.Run({binary}, environment, directory, keys.string(), "/dev/null");
+        const long peak = std::max(kept.peakKb, run.peakKb);
+        // Status 0: no line was cut, so none was told.
+        result.ok = result.ok && run.ok && PdfPages(pdf) == (count + 29) / 30;
+        if (run.cpu < kept.cpu) kept = run;
+        kept.peakKb = peak;  // the largest of the runs
+        if (count == kLongList) result.bigBytes = fs::file_size(pdf);
+      }
     }
     fs::remove(list);
   }
   for (const fs::path& file : {pdf, keys}) fs::remove(file);
-  return result;
+  return results;
 }
 
 struct PtyFigures {
@@ -862,23 +873,31 @@ int Run(const std::string& binary) {
                   "300,000 labels " + Mb(big.toFile.peakKb) + Format(" (%+.2f MB)", static_cast<double>(growth) / 1024),
                   "within 1 MB of 300,000", met(std::labs(growth) <= 1024)});
 
-  std::fprintf(stderr, "printing the lists to pdf:FILE on 5160 sheets (%d runs each, about %d s)...\n", kPdfRepeats,
-               kPdfRepeats * 13);
-  const PdfListRun pdf = PrintListToPdf(binary, directory);
-  ok = ok && pdf.ok;
+  std::fprintf(stderr, "printing the lists to pdf:FILE on 5160 sheets, label layout and form (%d runs each, about %d s)...\n",
+               kPdfRepeats, 2 * kPdfRepeats * 13);
+  const std::vector<PdfListRun> pdfRuns = PrintListToPdf(binary, directory, {"5160", "5160,layout=form"});
+  const PdfListRun& pdf = pdfRuns[0];
+  const PdfListRun& form = pdfRuns[1];
+  ok = ok && pdf.ok && form.ok;
   const double pdfCpu = pdf.big.cpu - pdf.small.cpu;
+  const double formCpu = form.big.cpu - form.small.cpu;
   const double pdfWall = pdf.big.wall - pdf.small.wall;
   rows.push_back({"300,000 labels to pdf:FILE, 5160: CPU over 1,000", seconds(pdfCpu),
-                  "file printer " + seconds(toFile), Format("(%.0f x the file printer)", pdfCpu / toFile),
-                  std::nullopt});
+                  "layout=form " + seconds(formCpu) + "; file printer " + seconds(toFile),
+                  Format("<= 1.10 x form (%.2f x)", pdfCpu / formCpu), met(pdfCpu <= 1.10 * formCpu)});
   rows.push_back({"300,000 labels to pdf:FILE, 5160: wall over 1,000", seconds(pdfWall),
-                  "file printer " + seconds(big.toFile.wall - small.toFile.wall), "-", std::nullopt});
+                  "layout=form " + seconds(form.big.wall - form.small.wall) + "; file printer " +
+                      seconds(big.toFile.wall - small.toFile.wall),
+                  "-", std::nullopt});
   rows.push_back({"300,000 labels to pdf:FILE, 5160: PDF size",
                   Format("%.1f MB", static_cast<double>(pdf.bigBytes) / 1e6) + " (10,000 pages)",
-                  Format("printer bytes %.1f MB", static_cast<double>(big.printedBytes) / 1e6), "-", std::nullopt});
+                  Format("layout=form %.1f MB", static_cast<double>(form.bigBytes) / 1e6) +
+                      Format("; printer bytes %.1f MB", static_cast<double>(big.printedBytes) / 1e6),
+                  "-", std::nullopt});
   const long pdfGrowth = pdf.big.peakKb - pdf.small.peakKb;
   rows.push_back({"pdf:FILE, 5160: peak memory, 300,000 labels", Mb(pdf.big.peakKb),
-                  "1,000 labels " + Mb(pdf.small.peakKb) + "; file printer " + Mb(big.toFile.peakKb),
+                  "1,000 labels " + Mb(pdf.small.peakKb) + "; layout=form " + Mb(form.big.peakKb) + "; file printer " +
+                      Mb(big.toFile.peakKb),
                   "within 1 MB of 1,000", met(std::labs(pdfGrowth) <= 1024)});
 
   std::fprintf(stderr, "32767 copies in process...\n");

@@ -18,7 +18,8 @@
 #include "console/program_end.h"
 #include "host/end_messages.h"
 #include "host/key_decoder.h"
-#include "host/label_stock.h"
+#include "host/glabels_catalogue.h"
+#include "host/label_setting.h"
 #include "host/lpt1_device.h"
 #include "host/lpt1_printer.h"
 #include "host/monotonic_time.h"
@@ -57,8 +58,8 @@ class WatchedPrinter : public PrinterDevice {
   explicit WatchedPrinter(std::string setting)
       : setting_(setting), device_(MakeLpt1Device(setting, LabelSettingTextFromEnvironment())) {
     if (PdfPrinterTargetOf(setting_)) {
-      const LabelSettingResult labels = ParseLabelSetting(LabelSettingTextFromEnvironment());
-      labelStock_ = labels.setting ? labels.setting->stock->name : LabelSettingTextFromEnvironment();
+      const LabelSettingResult labels = ParseLabelSetting(LabelSettingTextFromEnvironment(), InstalledCatalogue);
+      labelStock_ = labels.setting ? labels.setting->stock.name : LabelSettingTextFromEnvironment();
     }
   }
 

@@ -49,6 +49,12 @@ std::string NumberedPdfName(const std::string& path, int number) {
   return path.substr(0, dot) + "-" + std::to_string(number) + path.substr(dot);
 }
 
+std::string PartFileName(const std::string& path, long process, unsigned serial) {
+  const std::size_t slash = path.rfind('/');
+  const std::string directory = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  return directory + ".korvan-" + std::to_string(process) + "-" + std::to_string(serial) + ".pdf.part";
+}
+
 PdfFileSink::PdfFileSink(std::string path) : path_(std::move(path)) { buffer_.reserve(kChunk); }
 
 PdfFileSink::~PdfFileSink() { Abandon(); }
@@ -78,14 +84,11 @@ PrinterFailure PdfFileSink::Begin() {
     }
   }
   // Beside the file, so that taking its name is a rename in one directory;
-  // hidden, so that a listing does not show a document being written.
-  const std::size_t slash = path_.rfind('/');
-  const std::string directory = slash == std::string::npos ? std::string() : path_.substr(0, slash + 1);
-  const std::string base = path_.substr(directory.size());
+  // hidden, so that a listing does not show a document being written; of a
+  // short name of its own, so that it is a valid name whenever FILE's is.
   static unsigned serial = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name =
-        directory + "." + base + "." + std::to_string(getpid()) + "-" + std::to_string(serial++) + ".part";
+    const std::string name = PartFileName(path_, getpid(), serial++);
     const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd >= 0) {
       fd_ = fd;

@@ -21,6 +21,11 @@ namespace korvan {
 // else "-number" put before the extension of its last component.
 std::string NumberedPdfName(const std::string& path, int number);
 
+// The hidden name a document is written under beside `path` while it is
+// made: ".korvan-PROCESS-SERIAL.pdf.part" in path's folder, some 30
+// characters whatever the length of path's own last component.
+std::string PartFileName(const std::string& path, long process, unsigned serial);
+
 class PdfFileSink : public PdfSink {
  public:
   explicit PdfFileSink(std::string path);

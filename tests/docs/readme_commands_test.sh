@@ -114,6 +114,26 @@ case "$found" in
   *) fail "a login shell found: $found" ;;
 esac
 
+# The scripting examples of korvan print, with the installed program from a
+# login shell, in a folder that holds the list, the label and the contacts
+# they name.
+mkdir "$work/print"
+printf '"Ann Lee"\r\n"4 Elm Road"\r\n"Oakdale, OH"\r\n""\r\n""\r\n' >"$work/print/SMITH.LPI"
+cp "$work/print/SMITH.LPI" "$work/print/HOME.LP1"
+printf 'BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann Lee\r\nADR;TYPE=HOME:;;4 Elm Road;Oakdale;OH;44120;USA\r\nEND:VCARD\r\n' \
+  >"$work/print/contacts.vcf"
+grep -E '^korvan print ' README.md >"$work/print-lines" || true
+[ -s "$work/print-lines" ] || fail "the README has no korvan print examples"
+while IFS= read -r line; do
+  printf "+ %s\n" "$line"
+  rm -f "$work/print/out.prn"
+  status=0
+  (cd "$work/print" && env -i HOME="$HOME" TERM=dumb KORVAN_LPT1="$work/print/out.prn" sh -l -c "cd '$work/print' && $line" \
+    >"$work/print.out" 2>"$work/print.err") || status=$?
+  [ "$status" -eq 0 ] || { cat "$work/print.err" >&2; fail "'$line' gave status $status"; }
+  [ -s "$work/print/out.prn" ] || fail "'$line' printed nothing"
+done <"$work/print-lines"
+
 # The packager's install, into a staging folder as a package build makes it.
 line=$(readme_line "cmake --install build/package --prefix")
 printf "+ %s\n" "DESTDIR=... $line"

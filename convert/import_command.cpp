@@ -67,8 +67,10 @@ const std::string_view kImportUsage =
     "replaced. XML, HTML, PDF and ZIP files (.fods, .ods, .xlsx) are refused:\n"
     "save them as CSV first.\n"
     "\n"
-    "Exit status: 0; 1 when something was changed, left out or reported (the list\n"
-    "is written); 2 when nothing was changed.\n";
+    "Exit status: 0 when every row or contact was taken as it was; 1 when\n"
+    "something was changed, left out or reported (the list is written); 2 when\n"
+    "the command line or the file is refused or the list cannot be written,\n"
+    "and the list there, or its absence, is left as it was.\n";
 
 namespace {
 

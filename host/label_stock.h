@@ -80,7 +80,7 @@ struct BuiltInStock {
 // The roll first: it is the default. Sheets with their makers' published
 // sizes; each is sold under the same number by makers of compatible labels.
 inline constexpr std::array<BuiltInStock, 9> kBuiltInStocks = {{
-    {"roll", "3-1/2 x 1 in, one label a page (the default)", Inches(3.5), Inches(1), Inches(3.5), Inches(1), 1, 1, 0, 0,
+    {"roll", "15/16 x 3-1/2 in on a 1 in pitch, one a page (the default)", Inches(3.5), Inches(1), Inches(3.5), Inches(1), 1, 1, 0, 0,
      Inches(3.5), Inches(1)},
     {"5160", "US Letter, 30 labels of 2-5/8 x 1 in, 3 across, 10 down", Inches(8.5), Inches(11), Inches(2.625),
      Inches(1), 3, 10, Inches(0.5), Inches(0.1875), Inches(2.75), Inches(1)},

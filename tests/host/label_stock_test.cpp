@@ -224,7 +224,7 @@ TEST(LengthTest, ASettingsLengthCarriesMmInOrPtAndTheCatalogueAlsoCmPcAndBarePoi
 
 TEST(LabelSettingTest, TheListHasALineForEveryBuiltInStockTheRollFirst) {
   const std::string list = LabelStockList();
-  EXPECT_EQ(list.rfind("  roll   3-1/2 x 1 in, one label a page (the default)\n", 0), 0u) << list;
+  EXPECT_EQ(list.rfind("  roll   15/16 x 3-1/2 in on a 1 in pitch, one a page (the default)\n", 0), 0u) << list;
   EXPECT_NE(list.find("  5160   US Letter, 30 labels of 2-5/8 x 1 in, 3 across, 10 down\n"), std::string::npos) << list;
   std::size_t lines = 0;
   for (const char c : list) lines += c == '\n' ? 1 : 0;

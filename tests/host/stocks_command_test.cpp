@@ -49,7 +49,7 @@ TEST(StocksCommandTest, AWordListsTheBuiltInStocksThatHoldItFirstThenTheCatalogu
 TEST(StocksCommandTest, WithoutAWordEveryStockIsListedAndThoseThatCannotBeUsedCounted) {
   const StocksRun run = Stocks(Fixture(), {});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out.rfind("Built in, named as KORVAN_LABELS=5160:\n  roll   3-1/2 x 1 in", 0), 0u) << run.out;
+  EXPECT_EQ(run.out.rfind("Built in, named as KORVAN_LABELS=5160:\n  roll   15/16 x 3-1/2 in", 0), 0u) << run.out;
   for (const char* line : {"  Test Brand R-40        A4, 24 labels of 40 mm across, round, 4 across, 6 down (Round Labels)\n",
                            "  Test Brand Roll 89x28  89 x 10.583 mm, 1 label of 89 x 10.583 mm (Roll)\n",
                            "  User Shelf 1           A4, 20 labels of 100 x 20 mm, 2 across, 10 down (My shelf labels)\n",

@@ -5,6 +5,7 @@
 #include <optional>
 #include <set>
 
+#include "commands/address_file_options.h"
 #include "commands/print_progress.h"
 #include "console/message_writer.h"
 #include "console/printer_channel.h"
@@ -16,6 +17,8 @@
 #include "files/file_channel.h"
 #include "files/label_record.h"
 #include "labels/print_copies.h"
+#include "host/input_file.h"
+#include "host/standard_streams.h"
 #include "lists/list_printing.h"
 
 namespace korvan {
@@ -242,9 +245,10 @@ class Printing {
       progress.Update(task.at);
     };
     try {
-      AddressFileInput input(options_.file.file, streams_.in);
+      InputFile input(options_.file.file, streams_.in);
       printer_.BeginRun();
-      ReadAddressFile(options_.file, input, reports, [&](const LabelRecord& label) {
+      ReadAddressFile(options_.file, [&input](std::string& bytes) { return input.Next(bytes); }, input.Source(), reports,
+                      [&](const LabelRecord& label) {
         if (label == empty) {
           ++emptyHeld;
           return;
@@ -263,6 +267,11 @@ class Printing {
       printer_.AbandonRun();
       progress.Finish(task.at);
       failure_ = refusal.why() + (task.at == 0 ? "; nothing was printed" : "");
+      return 2;
+    } catch (const InputFileFailure& failure) {
+      printer_.AbandonRun();
+      progress.Finish(task.at);
+      failure_ = failure.why + (task.at == 0 ? "; nothing was printed" : "");
       return 2;
     } catch (const RunTimeError& error) {
       return Failed(task, error, progress, task.at - 1);

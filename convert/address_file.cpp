@@ -1,11 +1,5 @@
 #include "convert/address_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-#include <iostream>
 #include <optional>
 
 #include "convert/contact.h"
@@ -18,114 +12,17 @@
 
 namespace korvan {
 
-const std::set<std::string> kAddressFileValueOptions = {"--separator", "--lines", "--encoding", "--address",
-                                                        "--country"};
-const std::set<std::string> kAddressFileFlagOptions = {"--header", "--trim", "--keep-empty-lines", "--org"};
-
 namespace {
 
 constexpr std::string_view kEncodingHint = " (name the file's character set with --encoding, such as --encoding WINDOWS-1252)";
 
 }  // namespace
 
-AddressFileOptions AddressFileOptionsOf(const ParsedArguments& parsed) {
-  AddressFileOptions options;
-  CsvImportOptions& csv = options.csv;
-  csv.header = parsed.flags.contains("--header");
-  csv.format.trimSpaces = parsed.flags.contains("--trim");
-  csv.keepEmptyLines = parsed.flags.contains("--keep-empty-lines");
-  csv.contact.keepEmptyLines = csv.keepEmptyLines;
-  for (const char* option : {"--header", "--trim"})
-    if (parsed.flags.contains(option) && options.csvOptionGiven.empty()) options.csvOptionGiven = option;
-  if (const auto found = parsed.values.find("--separator"); found != parsed.values.end()) {
-    const std::optional<char> separator = ParseSeparator(found->second);
-    if (!separator) throw Refusal("--separator " + Quoted(found->second) + ": give one character, such as ; or tab");
-    csv.format.separator = *separator;
-    if (options.csvOptionGiven.empty()) options.csvOptionGiven = "--separator";
-  }
-  if (const auto found = parsed.values.find("--lines"); found != parsed.values.end()) {
-    csv.linesText = found->second;
-    csv.places = ParseLinePlaces(found->second);
-    // Numbers are checked at once; names, and what may be letters, once the
-    // first row is read, which may be a header.
-    for (const LinePlace& place : *csv.places)
-      for (const std::string& column : place.columns)
-        if (column.find_first_not_of("0123456789") == std::string::npos && ColumnNumber(column) == 0)
-          throw Refusal("--lines " + found->second + ": " + Quoted(column) + " is not a column number or letter");
-    options.csvOptionGiven = "--lines";
-  }
-  if (const auto found = parsed.values.find("--encoding"); found != parsed.values.end()) {
-    options.encoding = found->second;
-    if (!KnownEncoding(options.encoding))
-      throw Refusal("--encoding " + Quoted(options.encoding) + ": unknown character set (iconv -l lists them)");
-  }
-  ContactLabelOptions& contact = csv.contact;
-  contact.organisation = parsed.flags.contains("--org");
-  if (contact.organisation) csv.contactOptionGiven = "--org";
-  if (const auto found = parsed.values.find("--address"); found != parsed.values.end()) {
-    const std::string& which = found->second;
-    if (which == "home") {
-      contact.address = AddressChoice::kHome;
-    } else if (which == "work") {
-      contact.address = AddressChoice::kWork;
-    } else if (which == "pref" || which == "preferred") {
-      contact.address = AddressChoice::kPreferred;
-    } else {
-      throw Refusal("--address " + Quoted(which) + ": give home, work or pref");
-    }
-    if (csv.contactOptionGiven.empty()) csv.contactOptionGiven = "--address";
-  }
-  contact.ownCountry = LocaleCountry();
-  if (const auto found = parsed.values.find("--country"); found != parsed.values.end()) {
-    contact.ownCountry = found->second;
-    if (csv.contactOptionGiven.empty()) csv.contactOptionGiven = "--country";
-  }
-  return options;
-}
-
-AddressFileInput::AddressFileInput(const std::string& name, std::istream& standardInput)
-    : name_(name), standardInput_(standardInput) {
-  if (name_ == "-") {
-    // The process's own standard input is read as a descriptor, so that a
-    // failing read is told as one.
-    if (&standardInput_ == &std::cin) fd_ = STDIN_FILENO;
-    return;
-  }
-  do {
-    fd_ = open(name_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  } while (fd_ < 0 && errno == EINTR);
-  if (fd_ < 0) throw Refusal("cannot read " + name_ + ": " + std::strerror(errno));
-  owned_ = true;
-}
-
-AddressFileInput::~AddressFileInput() {
-  if (owned_) close(fd_);
-}
-
-bool AddressFileInput::Next(std::string& bytes) {
-  bytes.resize(kPart);
-  if (fd_ < 0) {
-    standardInput_.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(standardInput_.gcount()));
-    if (standardInput_.bad()) throw Refusal("cannot read standard input");
-    return !bytes.empty();
-  }
-  for (;;) {
-    const ssize_t got = read(fd_, bytes.data(), bytes.size());
-    if (got >= 0) {
-      bytes.resize(static_cast<std::size_t>(got));
-      return got > 0;
-    }
-    if (errno != EINTR) throw Refusal("cannot read " + Source() + ": " + std::strerror(errno));
-  }
-}
-
-AddressFileRead ReadAddressFile(const AddressFileOptions& options, AddressFileInput& input, ImportReports& reports,
-                                const LabelSink& sink) {
-  const std::string source = input.Source();
+AddressFileRead ReadAddressFile(const AddressFileOptions& options, const AddressBytes& next, const std::string& source,
+                                ImportReports& reports, const LabelSink& sink) {
   std::string start, part;
   bool more = true;
-  while (start.size() < kRecognisedFrom && (more = input.Next(part))) start += part;
+  while (start.size() < kRecognisedFrom && (more = next(part))) start += part;
   const InputKind kind = RecogniseInput(start, options.encoding);
   if (!kind.refusal.empty()) throw Refusal(source + " " + kind.refusal);
   if (!kind.byteOrderMark.empty()) reports.Note(source + ": read as " + kind.byteOrderMark + ", as its byte-order mark says");
@@ -158,7 +55,7 @@ AddressFileRead ReadAddressFile(const AddressFileOptions& options, AddressFileIn
       std::string_view first = partText(start, false);
       if (!decoded && first.starts_with("\xEF\xBB\xBF")) first.remove_prefix(3);
       vcard.Feed(first);
-      while (more && (more = input.Next(part))) vcard.Feed(partText(part, false));
+      while (more && (more = next(part))) vcard.Feed(partText(part, false));
       vcard.Feed(partText({}, true));
       vcard.Finish();
     } catch (const Refusal& refusal) {
@@ -174,7 +71,7 @@ AddressFileRead ReadAddressFile(const AddressFileOptions& options, AddressFileIn
   } else {
     CsvImport csv(options.csv, reports, conversion, sink);
     csv.Feed(partText(start, false));
-    while (more && (more = input.Next(part))) csv.Feed(partText(part, false));
+    while (more && (more = next(part))) csv.Feed(partText(part, false));
     csv.Feed(partText({}, true));
     csv.Finish(source);
     read.labels = csv.labels();

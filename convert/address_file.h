@@ -6,21 +6,15 @@
 // printer.
 
 #include <cstddef>
-#include <istream>
-#include <set>
+#include <functional>
 #include <string>
 
-#include "convert/command_line.h"
 #include "convert/csv_import.h"
+#include "convert/refusal.h"
 
 namespace korvan {
 
 class ImportReports;
-
-// The options that say how an address file is read (the import's and the
-// print command's alike), by name with their dashes.
-extern const std::set<std::string> kAddressFileValueOptions;
-extern const std::set<std::string> kAddressFileFlagOptions;
 
 struct AddressFileOptions {
   std::string file;      // a path, or "-" for standard input
@@ -29,32 +23,9 @@ struct AddressFileOptions {
   std::string csvOptionGiven;  // the first option that only a CSV file takes
 };
 
-// The options of `parsed` that say how the file is read; the file itself is
-// not set. Throws Refusal for one that cannot be used.
-AddressFileOptions AddressFileOptionsOf(const ParsedArguments& parsed);
-
-// The file's bytes a part at a time: the named file, or standard input for
-// "-". Opened at once, so that a file that cannot be read is told before
-// anything else is done. Throws Refusal.
-class AddressFileInput {
- public:
-  AddressFileInput(const std::string& name, std::istream& standardInput);
-  ~AddressFileInput();
-  AddressFileInput(const AddressFileInput&) = delete;
-  AddressFileInput& operator=(const AddressFileInput&) = delete;
-
-  // The next part of the file in `bytes`; false at its end. Throws Refusal.
-  bool Next(std::string& bytes);
-  // "standard input", or the file's name, for messages.
-  std::string Source() const { return name_ == "-" ? "standard input" : name_; }
-
- private:
-  static constexpr std::size_t kPart = 64 * 1024;
-  std::string name_;
-  std::istream& standardInput_;
-  int fd_ = -1;
-  bool owned_ = false;
-};
+// The file's bytes, a part at a time: false at its end. Its failures are
+// its own to throw.
+using AddressBytes = std::function<bool(std::string& bytes)>;
 
 // A refusal that comes after the reading began: the reports made so far
 // help to see why.
@@ -74,7 +45,8 @@ struct AddressFileRead {
 // read as addresses (nothing then was meant to be made of it), and
 // RefusalAfterReports when no label has any text, or no contact the
 // address asked for.
-AddressFileRead ReadAddressFile(const AddressFileOptions& options, AddressFileInput& input, ImportReports& reports,
-                                const LabelSink& sink);
+// `source` names the file in messages ("standard input", "a.csv").
+AddressFileRead ReadAddressFile(const AddressFileOptions& options, const AddressBytes& next, const std::string& source,
+                                ImportReports& reports, const LabelSink& sink);
 
 }  // namespace korvan

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "convert/command_line.h"
+#include "convert/refusal.h"
 #include "convert/import_reports.h"
 
 namespace korvan {

@@ -3,7 +3,7 @@
 #include <charconv>
 
 #include "console/text.h"
-#include "convert/command_line.h"
+#include "convert/refusal.h"
 
 namespace korvan {
 

@@ -7,7 +7,7 @@
 
 #include "console/text.h"
 #include "console/utf8.h"
-#include "convert/command_line.h"
+#include "convert/refusal.h"
 
 namespace korvan {
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/command_line.h"
+#include "convert/refusal.h"
 #include "convert/contact.h"
 #include "convert/cp437_conversion.h"
 #include "convert/import_reports.h"

@@ -8,4 +8,9 @@ namespace korvan {
 // may be written over itself there.
 bool StandardErrorIsTerminal();
 
+// The process was started with its standard input closed (`<&-`), as found
+// at the first call: asked before anything opens a descriptor, which would
+// take 0.
+bool StandardInputClosed();
+
 }  // namespace korvan

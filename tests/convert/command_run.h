@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "convert/export_command.h"
-#include "convert/import_command.h"
+#include "commands/export_command.h"
+#include "commands/import_command.h"
 #include "files/label_record.h"
 #include "host/cp437.h"
 #include "host/posix_file_system.h"

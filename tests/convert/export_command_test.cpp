@@ -1,7 +1,7 @@
 // korvan export: a mailing list as CSV, read by the same rule as printing
 // it, and the round trip back through the import.
 
-#include "convert/export_command.h"
+#include "commands/export_command.h"
 
 #include <gtest/gtest.h>
 

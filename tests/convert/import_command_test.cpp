@@ -1,7 +1,7 @@
 // korvan import: CSV files as spreadsheets, Python's csv module and people
 // write them, each with the exact list it must give and every change told.
 
-#include "convert/import_command.h"
+#include "commands/import_command.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "convert/new_list_file.h"
+#include "host/new_list_file.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -92,10 +92,10 @@ NewListFile::NewListFile(PosixFileSystem& files, const DosPath& path, bool repla
   const std::string place = Place();
   struct stat status {};
   if (lstat(place.c_str(), &status) != 0) {
-    if (errno != ENOENT) Fail(errno, FileOperation::kOpenForWriting);
+    if (errno != ENOENT) Fail(errno, ListNotWritten::Step::kOpening);
     return;  // a new list
   }
-  if (!S_ISREG(status.st_mode)) Fail(EACCES, FileOperation::kOpenForWriting);
+  if (!S_ISREG(status.st_mode)) Fail(EACCES, ListNotWritten::Step::kOpening);
   if (!replace_) throw ListNotWritten{ListNotWritten::Why::kExists};
   LockExisting(place);
 }
@@ -109,7 +109,7 @@ NewListFile::~NewListFile() {
 std::string NewListFile::Place() const {
   int error = 0;
   std::string place = Followed(files_.HostPath(path_), error);
-  if (error != 0) Fail(error, FileOperation::kOpenForWriting);
+  if (error != 0) Fail(error, ListNotWritten::Step::kOpening);
   return place;
 }
 
@@ -123,13 +123,13 @@ bool NewListFile::LockExisting(const std::string& place) {
     if (fd < 0) {
       if (errno == ENOENT) return false;
       // A FIFO without a reader (ENXIO), a device without its driver: no file.
-      if (errno == ENXIO || errno == ENODEV) Fail(EACCES, FileOperation::kOpenForWriting);
-      Fail(errno, FileOperation::kOpenForWriting);
+      if (errno == ENXIO || errno == ENODEV) Fail(EACCES, ListNotWritten::Step::kOpening);
+      Fail(errno, ListNotWritten::Step::kOpening);
     }
     struct stat status {};
     if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
       close(fd);
-      Fail(EACCES, FileOperation::kOpenForWriting);
+      Fail(EACCES, ListNotWritten::Step::kOpening);
     }
     // The lock every run takes on a file it writes. A file system that
     // keeps no locks at all is replaced without one.
@@ -150,7 +150,7 @@ bool NewListFile::LockExisting(const std::string& place) {
     }
     close(fd);
   }
-  Fail(EBUSY, FileOperation::kOpenForWriting);
+  Fail(EBUSY, ListNotWritten::Step::kOpening);
 }
 
 void NewListFile::LetGo() {
@@ -179,12 +179,12 @@ void NewListFile::Create() {
       removedOnSignal_.emplace(temporary_);
     } else if (errno != EEXIST || n >= 100) {
       // A directory removed meanwhile.
-      Fail(errno == ENOENT ? ENOTDIR : errno, FileOperation::kOpenForWriting);
+      Fail(errno == ENOENT ? ENOTDIR : errno, ListNotWritten::Step::kOpening);
     }
   }
 }
 
-void NewListFile::WriteLine(const LabelLine& line) {
+void NewListFile::WriteLine(const Text& line) {
   buffer_ += '"';
   buffer_ += line;
   buffer_ += "\"\r\n";
@@ -195,7 +195,7 @@ void NewListFile::Flush() {
   std::size_t written = 0;
   const FileFailure failure = files_.Write(fd_, buffer_.data(), buffer_.size(), written);
   if (failure != FileFailure::kNone)
-    throw ListNotWritten{ListNotWritten::Why::kFailure, FileErrorNumber(failure, FileOperation::kWrite)};
+    throw ListNotWritten{ListNotWritten::Why::kFailure, failure, ListNotWritten::Step::kWriting};
   buffer_.clear();
 }
 
@@ -203,18 +203,18 @@ void NewListFile::Commit() {
   Flush();
   // On the disk before its name is: after a crash the list is either the
   // old one or the whole new one.
-  if (Retried([&] { return fsync(fd_); }) != 0) Fail(errno, FileOperation::kWrite);
+  if (Retried([&] { return fsync(fd_); }) != 0) Fail(errno, ListNotWritten::Step::kWriting);
   const int fd = fd_;
   fd_ = -1;
-  if (close(fd) != 0 && errno != EINTR) Fail(errno, FileOperation::kClose);
+  if (close(fd) != 0 && errno != EINTR) Fail(errno, ListNotWritten::Step::kClosing);
 
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     // Found afresh: a list may have been made, or renamed, meanwhile.
     const std::string place = Place();
     struct stat status {};
     const bool exists = lstat(place.c_str(), &status) == 0;
-    if (!exists && errno != ENOENT) Fail(errno, FileOperation::kOpenForWriting);
-    if (exists && !S_ISREG(status.st_mode)) Fail(EACCES, FileOperation::kOpenForWriting);
+    if (!exists && errno != ENOENT) Fail(errno, ListNotWritten::Step::kOpening);
+    if (exists && !S_ISREG(status.st_mode)) Fail(EACCES, ListNotWritten::Step::kOpening);
     if (exists && !replace_) throw ListNotWritten{ListNotWritten::Why::kAppeared};
     if (exists) {
       const bool stillHeld = held_ >= 0 && heldIdentity_.device == status.st_dev && heldIdentity_.inode == status.st_ino;
@@ -222,12 +222,12 @@ void NewListFile::Commit() {
       GiveOwnerAndMode(temporary_, heldOwner_, heldGroup_, heldMode_);
       // The lock is held across the rename: no run can begin writing the
       // list it replaces.
-      if (rename(temporary_.c_str(), place.c_str()) != 0) Fail(errno, FileOperation::kOpenForWriting);
+      if (rename(temporary_.c_str(), place.c_str()) != 0) Fail(errno, ListNotWritten::Step::kOpening);
     } else {
       const int error = RenameWithoutReplacing(temporary_, place);
       if (error == EEXIST && !replace_) throw ListNotWritten{ListNotWritten::Why::kAppeared};
       if (error == EEXIST) continue;  // made meanwhile: to be locked first
-      if (error != 0) Fail(error, FileOperation::kOpenForWriting);
+      if (error != 0) Fail(error, ListNotWritten::Step::kOpening);
     }
     temporary_.clear();
     removedOnSignal_.reset();
@@ -240,7 +240,7 @@ void NewListFile::Commit() {
     }
     return;
   }
-  Fail(EBUSY, FileOperation::kOpenForWriting);
+  Fail(EBUSY, ListNotWritten::Step::kOpening);
 }
 
 void NewListFile::RemoveTemporary() {
@@ -250,8 +250,8 @@ void NewListFile::RemoveTemporary() {
   removedOnSignal_.reset();
 }
 
-void NewListFile::Fail(int error, FileOperation operation) const {
-  throw ListNotWritten{ListNotWritten::Why::kFailure, FileErrorNumber(FileFailureFromErrno(error), operation)};
+void NewListFile::Fail(int error, ListNotWritten::Step step) const {
+  throw ListNotWritten{ListNotWritten::Why::kFailure, FileFailureFromErrno(error), step};
 }
 
 }  // namespace korvan

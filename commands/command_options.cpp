@@ -1,8 +1,4 @@
-#include "convert/command_line.h"
-
-#include <fcntl.h>
-
-#include <cerrno>
+#include "commands/command_options.h"
 
 #include "console/text.h"
 
@@ -65,12 +61,6 @@ std::string WithoutListExtension(std::string name) {
   return name;
 }
 
-bool StandardInputClosed() {
-  static const bool closed = fcntl(0, F_GETFD) < 0 && errno == EBADF;
-  return closed;
-}
 
-// Appended: GCC 12 at -O3 warns falsely (-Wrestrict) on "\"" + std::string.
-std::string Quoted(std::string_view text) { return std::string("\"").append(text).append("\""); }
 
 }  // namespace korvan

@@ -1,5 +1,5 @@
 #pragma once
-// What the import and export commands share: the streams they run on, and
+// What the commands without the screen share: the streams they run on, and
 // the reading of their arguments.
 
 #include <iosfwd>
@@ -8,8 +8,9 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
+
+#include "convert/refusal.h"
 
 namespace korvan {
 
@@ -43,23 +44,5 @@ std::optional<char> ParseSeparator(const std::string& text);
 // The list's name as given, less a final ".LPI" in any case: a shell
 // completes SMITH.LPI, and the commands add the extension themselves.
 std::string WithoutListExtension(std::string name);
-
-// Thrown where a command stops with status 2: why, as one line of text.
-class Refusal {
- public:
-  explicit Refusal(std::string why) : why_(std::move(why)) {}
-  const std::string& why() const { return why_; }
-
- private:
-  std::string why_;
-};
-
-// Whether the process's standard input was closed (as after <&-) when this
-// was first asked. main() asks first thing: a descriptor opened later (a
-// directory held, a file read) would take 0 and pass for standard input.
-bool StandardInputClosed();
-
-// The text of an operand or option in messages, in double quotes.
-std::string Quoted(std::string_view text);
 
 }  // namespace korvan

@@ -1,4 +1,4 @@
-#include "convert/export_command.h"
+#include "commands/export_command.h"
 
 #include <iostream>
 

@@ -1,14 +1,18 @@
-#include "convert/import_command.h"
+#include "commands/import_command.h"
 
 #include <iostream>
 #include <set>
 
+#include "commands/address_file_options.h"
 #include "console/message_writer.h"
 #include "console/run_time_error.h"
-#include "host/command_signals.h"
 #include "convert/address_file.h"
 #include "convert/import_reports.h"
-#include "convert/new_list_file.h"
+#include "files/file_channel.h"
+#include "host/command_signals.h"
+#include "host/input_file.h"
+#include "host/new_list_file.h"
+#include "host/standard_streams.h"
 #include "files/file_name.h"
 #include "files/label_record.h"
 #include "host/posix_file_system.h"
@@ -99,6 +103,17 @@ std::string ShownListName(const std::string& typed, const DosPath& path) {
   return (slash == std::string::npos ? std::string() : typed.substr(0, slash + 1)) + path.back();
 }
 
+// The file slot's name of the step at which the new list failed, for the
+// number the screen gives the failure (61 "Disk full" ...).
+FileOperation OperationOf(ListNotWritten::Step step) {
+  switch (step) {
+    case ListNotWritten::Step::kOpening: return FileOperation::kOpenForWriting;
+    case ListNotWritten::Step::kWriting: return FileOperation::kWrite;
+    case ListNotWritten::Step::kClosing: return FileOperation::kClose;
+  }
+  return FileOperation::kWrite;
+}
+
 // Why the new list did not take its place, in words.
 std::string NotWrittenText(const ListNotWritten& failure, const std::string& listName) {
   switch (failure.why) {
@@ -108,7 +123,7 @@ std::string NotWrittenText(const ListNotWritten& failure, const std::string& lis
     case ListNotWritten::Why::kInUse: return listName + " is being written by another run of Korvan";
     case ListNotWritten::Why::kFailure: break;
   }
-  return listName + ": " + std::string(ErrorMessage(failure.errorNumber));
+  return listName + ": " + std::string(ErrorMessage(FileErrorNumber(failure.failure, OperationOf(failure.step))));
 }
 
 }  // namespace
@@ -150,12 +165,14 @@ int ImportCommand(const std::vector<std::string>& arguments, PosixFileSystem& fi
   ImportReports reports;
   try {
     NewListFile list(files, path, options.replace);
-    AddressFileInput input(options.file.file, streams.in);
+    InputFile input(options.file.file, streams.in);
     list.Create();
     const std::string source = input.Source();
-    const AddressFileRead read = ReadAddressFile(options.file, input, reports, [&list](const LabelRecord& label) {
-      for (const LabelLine& line : label) list.WriteLine(line);
-    });
+    const AddressFileRead read = ReadAddressFile(
+        options.file, [&input](std::string& bytes) { return input.Next(bytes); }, source, reports,
+        [&list](const LabelRecord& label) {
+          for (const LabelLine& line : label) list.WriteLine(line);
+        });
     if (read.labels == 0 && read.made == 0)
       reports.Note(source + " holds nothing to make labels of: " + listName + " is written with no labels");
     list.Commit();
@@ -176,6 +193,9 @@ int ImportCommand(const std::vector<std::string>& arguments, PosixFileSystem& fi
     return 2;
   } catch (const Refusal& refusal) {
     err.Line(refusal.why() + kNothingChanged);
+    return 2;
+  } catch (const InputFileFailure& failure) {
+    err.Line(failure.why + kNothingChanged);
     return 2;
   } catch (const std::bad_alloc&) {
     err.Line("out of memory" + kNothingChanged);

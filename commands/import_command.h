@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "convert/command_line.h"
+#include "commands/command_options.h"
 
 namespace korvan {
 

@@ -12,9 +12,8 @@
 #include <string>
 
 #include "console/host_interfaces.h"
+#include "console/text.h"
 #include "host/command_signals.h"
-#include "files/file_channel.h"
-#include "files/label_record.h"
 
 namespace korvan {
 
@@ -26,10 +25,13 @@ struct ListNotWritten {
     kExists,    // a list is there and replacing it was not asked for
     kAppeared,  // the same, for a list made while the new one was written
     kInUse,     // another run of the program is writing the list there
-    kFailure,   // the file system failed: errorNumber tells how
+    kFailure,   // the file system failed: `failure` at `step` tells how
   };
+  // Where a failure came, as the file slot's steps are named.
+  enum class Step { kOpening, kWriting, kClosing };
   Why why = Why::kFailure;
-  int errorNumber = 0;  // as the screen reports it: 61 "Disk full", 75 "Path/File access error"
+  FileFailure failure = FileFailure::kNone;
+  Step step = Step::kOpening;
 };
 
 class NewListFile {
@@ -54,7 +56,7 @@ class NewListFile {
   void Create();
   // Appends the line in quotes and CR LF, as the list stores it. Throws
   // ListNotWritten.
-  void WriteLine(const LabelLine& line);
+  void WriteLine(const Text& line);
   // Writes out the rest, syncs the file, and renames it onto the list's
   // name: over a list there only when replacing was asked for and no other
   // run writes it, and never over a list that appeared meanwhile otherwise.
@@ -76,7 +78,7 @@ class NewListFile {
   void LetGo();
   void Flush();
   void RemoveTemporary();
-  [[noreturn]] void Fail(int error, FileOperation operation) const;
+  [[noreturn]] void Fail(int error, ListNotWritten::Step step) const;
 
   PosixFileSystem& files_;
   DosPath path_;

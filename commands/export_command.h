@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "console/host_interfaces.h"
-#include "convert/command_line.h"
+#include "commands/command_options.h"
 
 namespace korvan {
 

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <ostream>
 
+#include "console/end_report.h"
 #include "console/message_writer.h"
-#include "console/program_end.h"
 
 namespace korvan {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "app/error_routes.h"
 #include "app/shell.h"
-#include "console/program_end.h"
+#include "console/end_report.h"
 #include "labels/label_entry.h"
 #include "labels/print_copies.h"
 #include "labels/saved_label_view.h"

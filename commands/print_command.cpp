@@ -9,16 +9,16 @@
 #include "commands/print_progress.h"
 #include "console/message_writer.h"
 #include "console/printer_channel.h"
-#include "console/program_exit.h"
+#include "console/program_end.h"
 #include "console/run_time_error.h"
 #include "console/untold_failure.h"
 #include "convert/address_file.h"
 #include "convert/import_reports.h"
 #include "files/file_channel.h"
 #include "files/label_record.h"
-#include "labels/print_copies.h"
 #include "host/input_file.h"
 #include "host/standard_streams.h"
+#include "labels/print_copies.h"
 #include "lists/list_printing.h"
 
 namespace korvan {

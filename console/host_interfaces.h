@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "console/key.h"
-#include "console/program_exit.h"
+#include "console/program_end.h"
 #include "console/text.h"
 
 namespace korvan {

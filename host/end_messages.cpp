@@ -1,7 +1,7 @@
 #include "host/end_messages.h"
 
+#include "console/end_report.h"
 #include "console/message_writer.h"
-#include "console/program_end.h"
 
 namespace korvan {
 

@@ -14,11 +14,11 @@
 #include <string>
 #include <string_view>
 
+#include "console/end_report.h"
 #include "console/message_writer.h"
-#include "console/program_end.h"
 #include "host/end_messages.h"
-#include "host/key_decoder.h"
 #include "host/glabels_catalogue.h"
+#include "host/key_decoder.h"
 #include "host/label_setting.h"
 #include "host/lpt1_device.h"
 #include "host/lpt1_printer.h"

@@ -15,7 +15,7 @@
 #include <cstring>
 #include <utility>
 
-#include "console/program_exit.h"
+#include "console/program_end.h"
 #include "host/signals.h"
 
 namespace korvan {

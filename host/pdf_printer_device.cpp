@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "console/message_writer.h"
-#include "console/program_exit.h"
+#include "console/program_end.h"
 #include "host/cp437.h"
 #include "host/pdf_command_sink.h"
 #include "host/pdf_file_sink.h"

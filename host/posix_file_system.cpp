@@ -11,7 +11,7 @@
 #include <cstring>
 #include <memory>
 
-#include "console/program_exit.h"
+#include "console/program_end.h"
 #include "console/text.h"
 #include "host/cp437.h"
 #include "host/file_failures.h"

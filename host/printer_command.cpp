@@ -15,7 +15,7 @@
 #include <utility>
 
 #include "console/message_writer.h"
-#include "console/program_exit.h"
+#include "console/program_end.h"
 #include "host/signals.h"
 
 extern char** environ;

@@ -1,7 +1,9 @@
 #include "labels/label_entry.h"
 
-#include "console/keyboard_entry.h"
+#include "console/field_entry.h"
+#include "console/line_entry.h"
 #include "console/palette.h"
+#include "console/single_key_read.h"
 #include "pieces/screen_pieces.h"
 
 namespace korvan {

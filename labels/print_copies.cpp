@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <optional>
 
-#include "console/keyboard_entry.h"
+#include "console/field_entry.h"
 #include "console/palette.h"
+#include "console/single_key_read.h"
 #include "pieces/screen_pieces.h"
 
 namespace korvan {

@@ -1,7 +1,8 @@
 #include "labels/saved_label_view.h"
 
-#include "console/keyboard_entry.h"
+#include "console/field_entry.h"
 #include "console/palette.h"
+#include "console/single_key_read.h"
 #include "files/directory_listing.h"
 #include "pieces/screen_pieces.h"
 

@@ -1,6 +1,7 @@
 #include "lists/mailing_lists.h"
 
-#include "console/keyboard_entry.h"
+#include "console/field_entry.h"
+#include "console/line_entry.h"
 #include "files/directory_listing.h"
 #include "labels/print_copies.h"
 #include "lists/list_printing.h"

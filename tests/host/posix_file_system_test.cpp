@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/program_end.h"
+#include "console/end_report.h"
 #include "console/run_time_error.h"
 #include "files/directory_listing.h"
 #include "files/file_channel.h"

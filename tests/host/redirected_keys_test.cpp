@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/program_end.h"
+#include "console/end_report.h"
 #include "host/signals.h"
 
 namespace korvan {

@@ -1,4 +1,4 @@
-#include "console/program_end.h"
+#include "console/end_report.h"
 
 #include <array>
 #include <cstdio>

@@ -82,6 +82,91 @@ std::string Plural(std::uint64_t count, std::string_view one, std::string_view m
   return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
 
+struct ExportOptions {
+  std::string name;  // as typed, without .LPI
+  char separator = ',';
+  bool header = false;
+  bool byteOrderMark = false;
+  DosPath path;
+  std::string listName;  // the folder as typed, then the name formed
+};
+
+ExportOptions ParseExportArguments(const ParsedArguments& parsed, FileSystem& files) {
+  if (!parsed.error.empty()) throw Refusal(parsed.error);
+  if (parsed.operands.size() != 1)
+    throw Refusal(parsed.operands.empty() ? "the list's name is needed" : "too many names: " + Quoted(parsed.operands[1]));
+  ExportOptions options;
+  options.name = WithoutListExtension(parsed.operands[0]);
+  options.header = parsed.flags.contains("--header");
+  options.byteOrderMark = parsed.flags.contains("--bom");
+  if (const auto found = parsed.values.find("--separator"); found != parsed.values.end()) {
+    const std::optional<char> chosen = ParseSeparator(found->second);
+    if (!chosen) throw Refusal("--separator " + Quoted(found->second) + ": give one character, such as ; or tab");
+    options.separator = *chosen;
+  }
+  try {
+    options.path = FormFileName(options.name, ".lpi", files.CurrentDirectory());
+  } catch (const RunTimeError& error) {
+    throw Refusal("list name " + Quoted(options.name) + ": " + std::string(ErrorMessage(error.number)));
+  }
+  const std::size_t slash = options.name.find_last_of("/\\:");
+  options.listName =
+      (slash == std::string::npos ? std::string() : options.name.substr(0, slash + 1)) + options.path.back();
+  return options;
+}
+
+// What the reading of the list came to.
+struct ExportRead {
+  std::size_t labels = 0;
+  std::vector<std::string> reports;  // each a line after the list's name
+  bool failed = false;               // a file error stopped it: status 2
+};
+
+// Writes every whole label of the open list as a CSV row on `out`, a few
+// labels at a time, so that a long list needs little memory; an output that
+// takes no more (a full disk) ends the reading. A label that the list ends
+// in the middle of is told, not written, as printing stops there too.
+ExportRead WriteRows(FileChannel& list, const ExportOptions& options, std::ostream& out) {
+  std::string rows;
+  if (options.byteOrderMark) rows += "\xEF\xBB\xBF";
+  if (options.header) AppendRow(rows, {"Line 1", "Line 2", "Line 3", "Line 4", "Line 5"}, options.separator);
+  ExportRead read;
+  try {
+    while (!list.AtFileEnd()) {
+      LabelRecord label;
+      std::size_t lines = 0;
+      try {
+        for (; lines < label.size(); ++lines) label[lines] = list.ReadField();
+      } catch (const RunTimeError& error) {
+        if (error.number != kInputPastEndOfFile) throw;
+        std::string shown;
+        for (std::size_t i = 0; i < lines; ++i) shown += (i ? ", " : "") + Quoted(Cp437ToUtf8(label[i]));
+        // With no line read, only spaces were left: the rule skips them
+        // before a field and then meets the end.
+        read.reports.push_back("after label " + std::to_string(read.labels) + " the list holds " +
+                               (lines ? Plural(lines, "more line", "more lines") + ", not a whole label of five: " + shown
+                                      : std::string("only spaces, not a label")) +
+                               "; not exported");
+        break;
+      }
+      AppendRow(rows, label, options.separator);
+      ++read.labels;
+      if (rows.size() >= 64 * 1024) {
+        out << rows;
+        rows.clear();
+        if (!out) break;
+      }
+    }
+    list.CloseChannel();
+  } catch (const RunTimeError& error) {
+    list.CloseQuietly();
+    read.reports.push_back(std::string(ErrorMessage(error.number)) + " after label " + std::to_string(read.labels));
+    read.failed = true;
+  }
+  out << rows;
+  return read;
+}
+
 }  // namespace
 
 int ExportCommand(const std::vector<std::string>& arguments, FileSystem& files, const CommandStreams& streams) {
@@ -92,98 +177,38 @@ int ExportCommand(const std::vector<std::string>& arguments, FileSystem& files, 
     streams.out << kExportUsage;
     return 0;
   }
-  std::string name;
-  char separator = ',';
-  DosPath path;
+  ExportOptions options;
   try {
-    if (!parsed.error.empty()) throw Refusal(parsed.error);
-    if (parsed.operands.size() != 1)
-      throw Refusal(parsed.operands.empty() ? "the list's name is needed" : "too many names: " + Quoted(parsed.operands[1]));
-    name = WithoutListExtension(parsed.operands[0]);
-    if (const auto found = parsed.values.find("--separator"); found != parsed.values.end()) {
-      const std::optional<char> chosen = ParseSeparator(found->second);
-      if (!chosen) throw Refusal("--separator " + Quoted(found->second) + ": give one character, such as ; or tab");
-      separator = *chosen;
-    }
-    try {
-      path = FormFileName(name, ".lpi", files.CurrentDirectory());
-    } catch (const RunTimeError& error) {
-      throw Refusal("list name " + Quoted(name) + ": " + std::string(ErrorMessage(error.number)));
-    }
+    options = ParseExportArguments(parsed, files);
   } catch (const Refusal& refusal) {
     err.Line(refusal.why());
     streams.err << MessageLine("Try 'korvan export --help'.", "");
     return 2;
   }
-  // The folder as typed, then the name formed.
-  const std::size_t slash = name.find_last_of("/\\:");
-  const std::string listName = (slash == std::string::npos ? std::string() : name.substr(0, slash + 1)) + path.back();
 
   FileChannel list(files);
   try {
-    list.OpenForReading(name, ".lpi");
+    list.OpenForReading(options.name, ".lpi");
   } catch (const RunTimeError& error) {
-    err.Line(listName + ": " + std::string(ErrorMessage(error.number)));
+    err.Line(options.listName + ": " + std::string(ErrorMessage(error.number)));
     return 2;
   }
-
-  std::string out;
-  if (parsed.flags.contains("--bom")) out += "\xEF\xBB\xBF";
-  if (parsed.flags.contains("--header")) AppendRow(out, {"Line 1", "Line 2", "Line 3", "Line 4", "Line 5"}, separator);
-  std::vector<std::string> reports;
-  std::size_t labels = 0;
-  int status = 0;
-  try {
-    while (!list.AtFileEnd()) {
-      LabelRecord label;
-      std::size_t lines = 0;
-      try {
-        for (; lines < label.size(); ++lines) label[lines] = list.ReadField();
-      } catch (const RunTimeError& error) {
-        if (error.number != kInputPastEndOfFile) throw;
-        // Printing stops here too, and prints nothing of this label.
-        std::string read;
-        for (std::size_t i = 0; i < lines; ++i) read += (i ? ", " : "") + Quoted(Cp437ToUtf8(label[i]));
-        // With no line read, only spaces were left: the rule skips them
-        // before a field and then meets the end.
-        reports.push_back("after label " + std::to_string(labels) + " the list holds " +
-                          (lines ? Plural(lines, "more line", "more lines") + ", not a whole label of five: " + read
-                                 : std::string("only spaces, not a label")) +
-                          "; not exported");
-        break;
-      }
-      AppendRow(out, label, separator);
-      ++labels;
-      // Written a few labels at a time, so a long list needs little memory;
-      // an output that takes no more (a full disk) ends the reading.
-      if (out.size() >= 64 * 1024) {
-        streams.out << out;
-        out.clear();
-        if (!streams.out) break;
-      }
-    }
-    list.CloseChannel();
-  } catch (const RunTimeError& error) {
-    list.CloseQuietly();
-    reports.push_back(std::string(ErrorMessage(error.number)) + " after label " + std::to_string(labels));
-    status = 2;
-  }
-  streams.out << out;
+  ExportRead read = WriteRows(list, options, streams.out);
   streams.out.flush();
   if (!streams.out) {
     err.Line("standard output could not be written");
     return 2;
   }
-  if (const std::optional<EndMark> mark = FindEarlyEndMark(files, path))
-    reports.insert(reports.begin(), "an end mark (1Ah) at byte " + std::to_string(mark->offset + 1) +
-                                         " ends the list for the reading rule; " +
-                                         Plural(mark->bytesAfter, "byte after it is", "bytes after it are") + " not read");
-  for (const std::string& report : reports) err.Line(listName + ": " + report);
-  if (!reports.empty() && status == 0) {
-    err.Line(listName + ": " + Plural(labels, "label", "labels") + " exported");
-    status = 1;
-  }
-  return status;
+  if (const std::optional<EndMark> mark = FindEarlyEndMark(files, options.path))
+    read.reports.insert(read.reports.begin(), "an end mark (1Ah) at byte " + std::to_string(mark->offset + 1) +
+                                                  " ends the list for the reading rule; " +
+                                                  Plural(mark->bytesAfter, "byte after it is", "bytes after it are") +
+                                                  " not read");
+  for (const std::string& report : read.reports) err.Line(options.listName + ": " + report);
+  if (read.failed) return 2;
+  if (read.reports.empty()) return 0;
+  err.Line(options.listName + ": " + Plural(read.labels, "label", "labels") + " exported");
+  return 1;
 }
 
 }  // namespace korvan

@@ -41,7 +41,8 @@ void CsvReader::BeginCell() {
   cellHeld_ = Held(row_.columns);
   cellQuoted_ = false;
   cellFilled_ = false;
-  pendingSpaces_ = 0;
+  pendingBlanks_.clear();
+  pendingBeyond_ = 0;
   cellCharacters_ = 0;
   cell_.column = row_.columns;
   cell_.text.clear();
@@ -63,13 +64,27 @@ void CsvReader::Append(char c) {
   }
 }
 
+void CsvReader::HoldBlank(char c) {
+  // Held as they are, spaces and tabs, so that those text follows stay
+  // what they were; past what a cell can keep, counted only, as the cell
+  // leaves them out then all the same.
+  if (pendingBlanks_.size() <= format_.cellCharacters) {
+    pendingBlanks_ += c;
+  } else {
+    ++pendingBeyond_;
+  }
+}
+
 void CsvReader::AppendSpaces() {
-  for (; pendingSpaces_ > 0; --pendingSpaces_) Append(' ');
+  for (const char blank : pendingBlanks_) Append(blank);
+  for (; pendingBeyond_ > 0; --pendingBeyond_) Append(' ');
+  pendingBlanks_.clear();
 }
 
 void CsvReader::EndCell() {
   BeginCell();
-  pendingSpaces_ = 0;  // trailing spaces of a trimmed cell
+  pendingBlanks_.clear();  // trailing blanks of a trimmed cell
+  pendingBeyond_ = 0;
   const bool blank = !cellQuoted_ && !cellFilled_;
   if (!blank) row_.empty = false;
   if (cellHeld_) {
@@ -141,7 +156,7 @@ void CsvReader::Feed(std::string_view text) {
           EndCell();
           EndRow();
         } else if (IsSpace(c)) {
-          ++pendingSpaces_;
+          HoldBlank(c);
         } else {
           AppendSpaces();
           Append(c);
@@ -165,7 +180,7 @@ void CsvReader::Feed(std::string_view text) {
           EndCell();
           EndRow();
         } else if (IsSpace(c)) {
-          ++pendingSpaces_;
+          HoldBlank(c);
           state_ = State::kAfterQuoted;
         } else {
           Append(c);

@@ -101,6 +101,7 @@ class CsvReader {
   bool Held(std::size_t column) const;
   void BeginCell();
   void Append(char c);
+  void HoldBlank(char c);
   void AppendSpaces();
   void EndCell();
   void EndRow();
@@ -124,7 +125,10 @@ class CsvReader {
   bool cellQuoted_ = false;
   bool cellFilled_ = false;   // any character (or quotes) written for it
   std::size_t cellCharacters_ = 0;  // characters of it held
-  std::size_t pendingSpaces_ = 0;  // trimmed spaces that stay if text follows
+  // Trimmed blanks that stay if text follows: as they were, then how many
+  // more beyond what a cell keeps.
+  std::string pendingBlanks_;
+  std::size_t pendingBeyond_ = 0;
   CsvCell cell_;
 };
 

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <ostream>
 
+#include "console/end_report.h"
 #include "console/message_writer.h"
-#include "console/program_end.h"
 
 namespace korvan {
 namespace {
@@ -34,8 +34,17 @@ constexpr std::string_view kAbout =
     "\n"
     "The PDF's labels are chosen by KORVAN_LABELS: a stock (roll when unset),\n"
     "then options after commas: start=N begins on label N of a used sheet,\n"
-    "outline draws each label's edge for a test print ('5160,start=4'). The\n"
-    "stocks:\n";
+    "outline draws each label's edge for a test print, margin=L sets the\n"
+    "margin inside each label (1/16 in unless the stock has its own),\n"
+    "offset-x=L and offset-y=L move the print to meet a printer's feed (right\n"
+    "and down; negative: left and up), layout=form prints as on continuous\n"
+    "forms, 10 characters and 6 lines to the inch, where each label's lines\n"
+    "are otherwise fitted and centred. Lengths take mm, in or pt\n"
+    "('5160,start=4', 'l7160,offset-x=-1.5mm'). A stock is one built in, a\n"
+    "brand and part of gLabels' catalogue ('avery 5160'; korvan stocks lists\n"
+    "them all) or a custom one (paper=a4,width=63.5mm,height=38.1mm,columns=3,\n"
+    "...; see the manual). Keep CUPS from scaling the page: pdf|lp -d office\n"
+    "-o media=Letter -o print-scaling=none. The stocks built in:\n";
 
 // Redirection and the exit statuses, after the stocks.
 constexpr std::string_view kAboutTheRest =
@@ -45,22 +54,24 @@ constexpr std::string_view kAboutTheRest =
     "screen is written there as text when the program ends.\n"
     "\n"
     "Exit status: 0 after the exit question or a break (Ctrl+C); 1 after an\n"
-    "error report, which is written again on standard error, or when the\n"
-    "terminal cannot be set up; 2 for a command line or a setting that cannot\n"
-    "be used; 128 + N after signal N; 70 after an internal failure.\n"
+    "error report, which is written again on standard error, when the\n"
+    "terminal cannot be set up, when a print or a label file failed on the\n"
+    "way back to the menu, or when a line of a label had to be cut (each told\n"
+    "on standard error at the end); 2 for a command line or a setting that\n"
+    "cannot be used; 128 + N after signal N; 70 after an internal failure.\n"
     "\n"
     "A command's own --help, such as korvan import --help, lists its options.\n"
     "The manual page tells the rest: man korvan, or man ./doc/korvan.1 in the\n"
     "source folder.\n";
 
 int Fail(std::ostream& err, const std::string& message) {
-  err << "korvan: " << message << kSeeHelp << '\n';
+  MessageWriter(err).Line(message + std::string(kSeeHelp));
   return kExitUsage;
 }
 
 // Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on a literal
 // + std::string, here and below.
-std::string Quoted(std::string_view argument) { return std::string("'").append(MessageText(argument)).append("'"); }
+std::string Quoted(std::string_view argument) { return std::string("'").append(argument).append("'"); }
 
 // --help and --version, then the table's own commands.
 std::vector<Command> AllCommands(const CommandLine& line) {
@@ -115,7 +126,7 @@ bool SettingsUsable(const CommandLine& line, std::ostream& err) {
     const char* value = line.environment ? line.environment(variable.c_str()) : std::getenv(variable.c_str());
     if (value == nullptr) continue;
     if (const std::optional<std::string> why = setting.check(value)) {
-      err << "korvan: " << variable << "=" << MessageText(value) << ": " << *why << '\n';
+      MessageWriter(err).Line(variable + "=" + value + ": " + *why);
       usable = false;
     }
   }
@@ -151,7 +162,7 @@ int RunCommandLine(const CommandLine& line, std::span<const std::string> argumen
   // why itself.
   out.flush();
   if (!out && status == kExitDone) {
-    err << "korvan: cannot write on standard output\n";
+    MessageWriter(err).Line("cannot write on standard output");
     return kExitFailed;
   }
   return status;

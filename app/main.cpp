@@ -1,6 +1,8 @@
 // Korvan: an address-label maker for an 80 x 25 colour text screen.
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -8,12 +10,19 @@
 
 #include "app/command_line.h"
 #include "app/screen_loop.h"
-#include "convert/export_command.h"
-#include "convert/import_command.h"
-#include "host/label_stock.h"
+#include "commands/print_command.h"
+#include "commands/export_command.h"
+#include "commands/import_command.h"
+#include "host/glabels_catalogue.h"
+#include "host/label_setting.h"
 #include "host/linux_program.h"
 #include "host/lpt1_device.h"
+#include "host/lpt1_printer.h"
+#include "host/monotonic_time.h"
 #include "host/posix_file_system.h"
+#include "host/signals.h"
+#include "host/standard_streams.h"
+#include "host/stocks_command.h"
 
 namespace {
 
@@ -26,14 +35,43 @@ int OnFiles(FileCommand command, const korvan::CommandCall& call) {
   return command(arguments, files, korvan::CommandStreams{std::cin, call.out, call.err});
 }
 
+std::vector<korvan::SettingCheck> SettingChecks();
+
+// korvan print: its own command line first (a refusal touches nothing),
+// then the printer's settings, then the print, on the program's own signal
+// handling, so that a request to end it ends the job in order.
+int OnPrinter(const korvan::CommandCall& call) {
+  const std::vector<std::string> arguments(call.operands.begin(), call.operands.end());
+  korvan::CommandLine settings;
+  settings.settings = SettingChecks();
+  const bool help = std::find(arguments.begin(), arguments.end(), "--help") != arguments.end() ||
+                    std::find(arguments.begin(), arguments.end(), "-h") != arguments.end();
+  if (!help && !korvan::SettingsUsable(settings, call.err)) return korvan::kExitUsage;
+  korvan::InstallSignalHandlers(korvan::Interrupt::kEndsTheProgram);
+  korvan::PosixFileSystem files;
+  const std::unique_ptr<korvan::Lpt1Device> printer =
+      korvan::MakeLpt1Device(korvan::Lpt1SettingFromEnvironment(), korvan::LabelSettingTextFromEnvironment());
+  korvan::PrintHost host{files, *printer, [&printer] { return printer->FailureNotes(); },
+                         korvan::StandardErrorIsTerminal(), korvan::MonotonicMs};
+  const int status = korvan::PrintCommand(arguments, host, korvan::CommandStreams{std::cin, call.out, call.err});
+  korvan::RestoreSignalHandlers();
+  return status;
+}
+
 // The commands that run without the screen, each a row of the usage; they
 // follow --help and --version, which the command line has of its own.
 std::vector<korvan::Command> Commands() {
   return {
-      {"import", "", "FILE.csv NAME ...", "make the list NAME.LPI from a CSV file", 0, SIZE_MAX,
+      {"print", "", "NAME ...", "print a list, a saved label or a file", 0, SIZE_MAX,
+       OnPrinter},
+      {"import", "", "FILE NAME ...", "make the list NAME.LPI from a CSV or vCard file", 0, SIZE_MAX,
        [](const korvan::CommandCall& call) { return OnFiles(korvan::ImportCommand, call); }},
       {"export", "", "NAME ...", "write the list NAME.LPI as CSV", 0, SIZE_MAX,
        [](const korvan::CommandCall& call) { return OnFiles(korvan::ExportCommand, call); }},
+      {"stocks", "", "[WORD]", "list the label stocks (that hold WORD)", 0, 1,
+       [](const korvan::CommandCall& call) {
+         return korvan::StocksCommand(call.operands, korvan::InstalledCatalogue(), call.out, call.err);
+       }},
   };
 }
 
@@ -43,8 +81,9 @@ std::vector<korvan::Command> Commands() {
 //
 // KORVAN_LABELS is checked whatever KORVAN_LPT1 is: a mistyped stock is told
 // where it was typed, not first met when the printer is changed to PDF.
-// KORVAN_LPT1 is checked only in its pdf forms, which need a file name or a
-// command and the font; the other kinds are met as a printer is, at a print.
+// KORVAN_LPT1 is checked for a command that is not there (|, pdf| and
+// blanks) and, in its pdf forms, for the font; the other kinds are met as a
+// printer is, at a print.
 std::vector<korvan::SettingCheck> SettingChecks() {
   return {
       {"KORVAN_LPT1", [](std::string_view value) { return korvan::Lpt1SettingProblem(value); }},
@@ -55,6 +94,8 @@ std::vector<korvan::SettingCheck> SettingChecks() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Asked before anything opens a descriptor, which would take 0.
+  korvan::StandardInputClosed();
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   korvan::CommandLine line;
   line.commands = Commands();

@@ -2,7 +2,7 @@
 
 #include "app/error_routes.h"
 #include "app/shell.h"
-#include "console/program_end.h"
+#include "console/end_report.h"
 #include "labels/label_entry.h"
 #include "labels/print_copies.h"
 #include "labels/saved_label_view.h"
@@ -40,6 +40,7 @@ int RunProgram(Host& host, EndReport& report) {
     for (;;) {
       try {
         next = RunScreen(session, next);
+        console.task.reset();
       } catch (const RunTimeError& error) {
         // The flow is abandoned, and with it a print run under way: its job
         // ends (a command's input closed and waited for) before the route
@@ -52,6 +53,12 @@ int RunProgram(Host& host, EndReport& report) {
           // A failed run must not read as a good one to whoever started it.
           throw ProgramEnd{true, kExitFailed};
         }
+        // The route says nothing of what was lost, or no more than
+        // " Bad filename ": the end of the program tells it.
+        if (console.task) {
+          report.untoldFailures.push_back(UntoldFailureText(*console.task, error, console.printer.FailedPiece()));
+          console.task.reset();
+        }
         next = RunErrorRoute(session);
       }
     }
@@ -63,6 +70,8 @@ int RunProgram(Host& host, EndReport& report) {
     if (end.keyWait && host.interactive) WaitForKeyAtEnd(console);
     console.screen.SetCursorShape(CursorShape::kHidden);
     console.Present();
+    // A print or a file that was lost under a route is a failed run.
+    if (end.exitStatus == kExitDone && !report.untoldFailures.empty()) return kExitFailed;
     return end.exitStatus;
   }
 }

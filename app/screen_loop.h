@@ -1,8 +1,8 @@
 #pragma once
 // The loop over screens that runs the whole program on a host.
 
+#include "console/end_report.h"
 #include "console/host_interfaces.h"
-#include "console/program_end.h"
 #include "pieces/screen_id.h"
 #include "pieces/session.h"
 

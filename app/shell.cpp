@@ -3,9 +3,10 @@
 #include <array>
 #include <cstddef>
 
-#include "console/keyboard_entry.h"
+#include "console/end_report.h"
+#include "console/field_entry.h"
 #include "console/palette.h"
-#include "console/program_end.h"
+#include "console/single_key_read.h"
 #include "pieces/screen_pieces.h"
 
 namespace korvan {

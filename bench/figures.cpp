@@ -9,12 +9,16 @@
 // one, so that the start of a process counts for neither; the peak memory of
 // both lists; the instructions of each, counted by callgrind when valgrind
 // is there; all of it again, but `|cat > FILE`, for a list of 0 to 5 short
-// words a line; the ordinary lists to pdf:FILE on 5160 sheets (30 labels a page):
-// CPU and wall over the short list, the PDF's size and the peak memory; 32767 copies of a label in process (CPU and printer writes) to
+// words a line; the ordinary lists to pdf:FILE on 5160 sheets (30 labels a
+// page), with the label layout and with layout=form: CPU and wall over the
+// short list, the PDF's size and the peak memory; 32767 copies of a label in process (CPU and printer writes) to
 // a file and to `|cat > FILE`, beside cat of their bytes, and in a
 // pseudo-terminal (wall, CPU, terminal bytes); the bytes for one typed
 // character and for a full redraw of the main menu; the time to the title
-// screen; reading a list field by field beside a plain byte scan.
+// screen; reading a list field by field beside a plain byte scan; the peak
+// memory of `korvan import` over files made to cost memory (blank lines, a
+// line or cell of 100 MB, ten million separators, a vCard photo of 100 MB,
+// /dev/zero).
 
 #include <fcntl.h>
 #include <poll.h>
@@ -122,6 +126,7 @@ struct ChildRun {
   long peakKb = 0;      // its peak resident memory
   double wall = 0;
   bool ok = false;      // exited with status 0
+  int exitStatus = -1;  // its exit status; -1 when it did not exit
 };
 
 // Runs argv in `directory` with standard input from `input` and standard
@@ -153,6 +158,7 @@ ChildRun RunChildHere(std::vector<std::string> argv, std::vector<std::string> en
   run.cpu = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
   run.peakKb = usage.ru_maxrss;
   run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
 }
 
@@ -556,6 +562,80 @@ ReadFigures ReadFieldByField(const fs::path& directory) {
   return figures;
 }
 
+// ------------------------------------------------------------ hostile imports
+
+struct ImportPeak {
+  std::string figure;
+  ChildRun run;
+  int expectedStatus = 0;
+};
+
+// `korvan import - X` of files made to cost memory, each with the peak
+// resident memory of the whole process and the status it must give.
+std::vector<ImportPeak> ImportPeaks(const std::string& binary, const fs::path& directory) {
+  struct Input {
+    std::string figure;
+    std::string path;  // a file made here, or a device
+    int status;
+  };
+  const fs::path made = directory / "hostile";
+  auto file = [&made](const std::string& name, auto write) {
+    const fs::path path = made.string() + "-" + name;
+    std::ofstream out(path, std::ios::binary);
+    write(out);
+    return path.string();
+  };
+  const std::string mega(1 << 20, 'x');
+  const std::vector<Input> inputs = {
+      {"import, a one-row file (the floor)", file("small", [](std::ofstream& out) { out << "Ann Lee,4 Elm Road\n"; }), 0},
+      {"import, 10 million blank lines, then one row", file("blank", [](std::ofstream& out) {
+         const std::string lines(1 << 20, '\n');
+         for (int i = 0; i < 10; ++i) out << lines;
+         out << "Ann Lee,4 Elm Road\n";
+       }), 1},
+      {"import, one line of 100 MB", file("line", [&mega](std::ofstream& out) {
+         for (int i = 0; i < 100; ++i) out << mega;
+         out << "\n";
+       }), 1},
+      {"import, one quoted cell of 100 MB", file("cell", [&mega](std::ofstream& out) {
+         out << "Ann,\"";
+         for (int i = 0; i < 100; ++i) out << mega;
+         out << "\"\n";
+       }), 1},
+      {"import, a row of 10 million separators", file("commas", [](std::ofstream& out) {
+         const std::string commas(1 << 20, ',');
+         out << "Ann";
+         for (int i = 0; i < 10; ++i) out << commas;
+         out << "x\n";
+       }), 1},
+      {"import, 1 million rows of changed characters", file("changes", [](std::ofstream& out) {
+         for (int i = 0; i < 1000000; ++i) out << "\xC5\x81\xC3\xB3" "d\xC5\xBA \xE2\x80\x9C" "x\xE2\x80\x9D,\xE2\x86\x92 " << i << "\n";
+       }), 1},
+      {"import, a vCard with a photo of 100 MB", file("photo", [&mega](std::ofstream& out) {
+         out << "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann Lee\r\nPHOTO;ENCODING=b:";
+         for (int i = 0; i < 100; ++i) out << mega;
+         out << "\r\nADR:;;4 Elm Road;Oakdale;OH;44120;\r\nEND:VCARD\r\n";
+       }), 0},
+      {"import, a vCard of 1 million addresses", file("addresses", [](std::ofstream& out) {
+         out << "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann Lee\r\n";
+         for (int i = 0; i < 1000000; ++i) out << "ADR;TYPE=home:;;" << i << " Elm Road;Oakdale;OH;44120;\r\n";
+         out << "END:VCARD\r\n";
+       }), 1},
+      {"import, /dev/zero (refused at once)", "/dev/zero", 2},
+  };
+  std::vector<ImportPeak> peaks;
+  for (const Input& input : inputs) {
+    ImportPeak& peak = peaks.emplace_back();
+    peak.figure = input.figure;
+    peak.expectedStatus = input.status;
+    peak.run = launcher.Run({binary, "import", "-", "hostile", "--replace"}, ChildEnvironment(directory, "/dev/null"), directory,
+                            input.path, (directory / "import-messages").string());
+    if (input.path != "/dev/zero") fs::remove(input.path);
+  }
+  fs::remove(directory / "HOSTILE.LPI");
+  return peaks;
+}
+
 // ------------------------------------------------------------------- table
 
 struct Row {
@@ -668,14 +748,15 @@ ListRun PrintList(const std::string& binary, const fs::path& directory, const st
 }
 
 // The long list again, printed by the program to pdf:FILE on 5160 sheets
-// (30 labels a page), beside the short one.
+// (30 labels a page) with the KORVAN_LABELS given (the label layout, or
+// layout=form), beside the short one.
 struct PdfListRun {
   ChildRun big, small;
   std::uintmax_t bigBytes = 0;
   bool ok = false;
 };
 
-constexpr int kPdfRepeats = 3;  // runs of each list; the least CPU counts
+constexpr int kPdfRepeats = 4;  // runs of each list and setting; the least CPU counts
 
 // The number of pages pdfinfo finds in the file; -1 when it finds none.
 long PdfPages(const fs::path& pdf) {
@@ -691,33 +772,42 @@ long PdfPages(const fs::path& pdf) {
   return pages;
 }
 
-PdfListRun PrintListToPdf(const std::string& binary, const fs::path& directory) {
-  PdfListRun result;
-  result.big.cpu = result.small.cpu = 1e9;
-  result.ok = true;
+// Each setting's runs alternate with the others', round by round, so that
+// a machine busier in one part of the measure weighs on all alike.
+std::vector<PdfListRun> PrintListToPdf(const std::string& binary, const fs::path& directory,
+                                       const std::vector<std::string>& settings) {
+  std::vector<PdfListRun> results(settings.size());
+  for (PdfListRun& result : results) {
+    result.big.cpu = result.small.cpu = 1e9;
+    result.ok = true;
+  }
   const fs::path pdf = directory / "labels.pdf";
   const fs::path keys = directory / "pdf-keys";
-  for (const int labels : {kLongList, kShortList}) {
-    const std::string name = labels == kLongList ? "PDFBIG" : "PDFSMALL";
+  for (const int count : {kLongList, kShortList}) {
+    const std::string name = count == kLongList ? "PDFBIG" : "PDFSMALL";
     const fs::path list = directory / (name + ".LPI");
-    WriteMailingList(list, labels);
+    WriteMailingList(list, count);
     std::ofstream(keys, std::ios::binary) << "3\r" << name << "\r \r5\ry";
-    std::vector<std::string> environment = ChildEnvironment(directory, "pdf:" + pdf.string());
-    environment.push_back("KORVAN_LABELS=5160");
-    ChildRun& kept = labels == kLongList ? result.big : result.small;
     for (int round = 0; round < kPdfRepeats; ++round) {
-      fs::remove(pdf);
-      const ChildRun run = launcher.Run({binary}, environment, directory, keys.string(), "/dev/null");
-      const long peak = std::max(kept.peakKb, run.peakKb);
-      result.ok = result.ok && run.ok && PdfPages(pdf) == (labels + 29) / 30;
-      if (run.cpu < kept.cpu) kept = run;
-      kept.peakKb = peak;  // the largest of the runs
-      if (labels == kLongList) result.bigBytes = fs::file_size(pdf);
+      for (std::size_t n = 0; n < settings.size(); ++n) {
+        PdfListRun& result = results[n];
+        std::vector<std::string> environment = ChildEnvironment(directory, "pdf:" + pdf.string());
+        environment.push_back("KORVAN_LABELS=" + settings[n]);
+        ChildRun& kept = count == kLongList ? result.big : result.small;
+        fs::remove(pdf);
+        const ChildRun run = launcher.Run({binary}, environment, directory, keys.string(), "/dev/null");
+        const long peak = std::max(kept.peakKb, run.peakKb);
+        // Status 0: no line was cut, so none was told.
+        result.ok = result.ok && run.ok && PdfPages(pdf) == (count + 29) / 30;
+        if (run.cpu < kept.cpu) kept = run;
+        kept.peakKb = peak;  // the largest of the runs
+        if (count == kLongList) result.bigBytes = fs::file_size(pdf);
+      }
     }
     fs::remove(list);
   }
   for (const fs::path& file : {pdf, keys}) fs::remove(file);
-  return result;
+  return results;
 }
 
 struct PtyFigures {
@@ -841,23 +931,31 @@ int Run(const std::string& binary) {
                   std::nullopt});
   listRows("300,000 short-word labels", bigWords, smallWords);
 
-  std::fprintf(stderr, "printing the lists to pdf:FILE on 5160 sheets (%d runs each, about %d s)...\n", kPdfRepeats,
-               kPdfRepeats * 13);
-  const PdfListRun pdf = PrintListToPdf(binary, directory);
-  ok = ok && pdf.ok;
+  std::fprintf(stderr, "printing the lists to pdf:FILE on 5160 sheets, label layout and form (%d runs each, about %d s)...\n",
+               kPdfRepeats, 2 * kPdfRepeats * 13);
+  const std::vector<PdfListRun> pdfRuns = PrintListToPdf(binary, directory, {"5160", "5160,layout=form"});
+  const PdfListRun& pdf = pdfRuns[0];
+  const PdfListRun& form = pdfRuns[1];
+  ok = ok && pdf.ok && form.ok;
   const double pdfCpu = pdf.big.cpu - pdf.small.cpu;
+  const double formCpu = form.big.cpu - form.small.cpu;
   const double pdfWall = pdf.big.wall - pdf.small.wall;
   rows.push_back({"300,000 labels to pdf:FILE, 5160: CPU over 1,000", seconds(pdfCpu),
-                  "file printer " + seconds(toFile), Format("(%.0f x the file printer)", pdfCpu / toFile),
-                  std::nullopt});
+                  "layout=form " + seconds(formCpu) + "; file printer " + seconds(toFile),
+                  Format("<= 1.10 x form (%.2f x)", pdfCpu / formCpu), met(pdfCpu <= 1.10 * formCpu)});
   rows.push_back({"300,000 labels to pdf:FILE, 5160: wall over 1,000", seconds(pdfWall),
-                  "file printer " + seconds(big.toFile.wall - small.toFile.wall), "-", std::nullopt});
+                  "layout=form " + seconds(form.big.wall - form.small.wall) + "; file printer " +
+                      seconds(big.toFile.wall - small.toFile.wall),
+                  "-", std::nullopt});
   rows.push_back({"300,000 labels to pdf:FILE, 5160: PDF size",
                   Format("%.1f MB", static_cast<double>(pdf.bigBytes) / 1e6) + " (10,000 pages)",
-                  Format("printer bytes %.1f MB", static_cast<double>(big.printedBytes) / 1e6), "-", std::nullopt});
+                  Format("layout=form %.1f MB", static_cast<double>(form.bigBytes) / 1e6) +
+                      Format("; printer bytes %.1f MB", static_cast<double>(big.printedBytes) / 1e6),
+                  "-", std::nullopt});
   const long pdfGrowth = pdf.big.peakKb - pdf.small.peakKb;
   rows.push_back({"pdf:FILE, 5160: peak memory, 300,000 labels", Mb(pdf.big.peakKb),
-                  "1,000 labels " + Mb(pdf.small.peakKb) + "; file printer " + Mb(big.toFile.peakKb),
+                  "1,000 labels " + Mb(pdf.small.peakKb) + "; layout=form " + Mb(form.big.peakKb) + "; file printer " +
+                      Mb(big.toFile.peakKb),
                   "within 1 MB of 1,000", met(std::labs(pdfGrowth) <= 1024)});
 
   std::fprintf(stderr, "32767 copies in process...\n");
@@ -914,6 +1012,16 @@ int Run(const std::string& binary) {
                   "-", std::nullopt});
   rows.push_back({"100,000 labels read: ratio to the byte scan", Format("%.1f x", read.channel / read.scan), "1.0 x",
                   "-", std::nullopt});
+
+  std::fprintf(stderr, "importing hostile files...\n");
+  const std::vector<ImportPeak> peaks = ImportPeaks(binary, directory);
+  for (const ImportPeak& peak : peaks) {
+    const bool statusRight = peak.run.exitStatus == peak.expectedStatus;
+    ok = ok && statusRight;
+    rows.push_back({peak.figure + ": peak memory", Mb(peak.run.peakKb),
+                    Format("%.2f s", peak.run.wall) + ", status " + std::to_string(peak.run.exitStatus), "< 16 MB",
+                    met(statusRight && peak.run.peakKb < 16 * 1024)});
+  }
 
   PrintTable(rows);
   const bool allMet = std::none_of(rows.begin(), rows.end(), [](const Row& row) { return row.met == false; });

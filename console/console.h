@@ -2,10 +2,13 @@
 // The console part of the program's state: the screen, the printer channel,
 // the route in force and the last error number, over the host.
 
+#include <optional>
+
 #include "console/host_interfaces.h"
 #include "console/printer_channel.h"
 #include "console/run_time_error.h"
 #include "console/text_screen.h"
+#include "console/untold_failure.h"
 
 namespace korvan {
 
@@ -37,6 +40,9 @@ struct Console {
   int errorNumber = 0;
   // The end of redirected input has been met once already.
   bool inputEnded = false;
+  // The print or file write under way, for a failure a route would leave
+  // untold.
+  std::optional<Task> task;
 };
 
 }  // namespace korvan

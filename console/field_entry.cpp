@@ -1,8 +1,10 @@
+#include "console/field_entry.h"
+
 #include <cstdint>
 #include <string_view>
 #include <utility>
 
-#include "console/keyboard_entry.h"
+#include "console/line_editor.h"
 #include "console/run_time_error.h"
 #include "console/value_readers.h"
 

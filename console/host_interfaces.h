@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "console/key.h"
-#include "console/program_exit.h"
+#include "console/program_end.h"
 #include "console/text.h"
 
 namespace korvan {
@@ -130,6 +130,10 @@ class FileSystem {
   virtual FileFailure Close(FileHandle handle) = 0;
   virtual FileFailure List(const DosPath& directory, std::vector<DirectoryEntry>& entries) = 0;
   virtual FileFailure FreeSpace(const DosPath& directory, std::uint64_t& bytes) = 0;
+  // Why the last failing operation failed, in the host's words, for the
+  // messages after the end ("SMITH.LPI: No space left on device"); empty
+  // when the host has nothing to add to the failure's kind.
+  virtual std::string FailureReason() const { return {}; }
 };
 
 // How the printer device failed.
@@ -175,6 +179,10 @@ class PrinterDevice {
   // At the program's end: closes the device; a job still running is ended
   // (waited for, or stopped when the program was asked to end).
   virtual void Close() = 0;
+  // Why the last failure happened, in the host's words, for the messages
+  // after the end ("pdf:/no/such/x.pdf: No such file or directory"); empty
+  // when the host has nothing to add to the failure's kind.
+  virtual std::string FailureReason() const { return {}; }
 };
 
 // Everything the core reaches of the platform.

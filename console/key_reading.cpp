@@ -1,6 +1,6 @@
 #include "console/key_reading.h"
 
-#include "console/program_end.h"
+#include "console/end_report.h"
 #include "console/run_time_error.h"
 
 namespace korvan {

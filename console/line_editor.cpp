@@ -5,9 +5,8 @@
 #include <optional>
 #include <utility>
 
+#include "console/end_report.h"
 #include "console/key_reading.h"
-#include "console/keyboard_entry.h"
-#include "console/program_end.h"
 
 namespace korvan {
 namespace {
@@ -300,12 +299,6 @@ Text LineEditor(Console& console) {
       case EditKey::kIgnored: break;
     }
   }
-}
-
-Text LineEntry(Console& console) {
-  Text text = LineEditor(console);
-  console.screen.EndLine();
-  return text;
 }
 
 }  // namespace korvan

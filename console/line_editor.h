@@ -4,6 +4,7 @@
 
 #include <cstddef>
 
+#include "console/console.h"
 #include "console/key.h"
 #include "console/text.h"
 #include "console/text_screen.h"
@@ -92,5 +93,13 @@ class EditBuffer {
   int startRow_;
   int startColumn_;
 };
+
+// Edits one line from the cursor until Enter and returns its text (0 to 255
+// codes); the cursor is left on the cell of the edit position at Enter, so
+// output goes on from there. Ctrl+C and Ctrl+Break end the program with
+// "*Break*" and the key wait. At the end of redirected input it raises 62
+// the first time and ends the program after that; a terminate request ends
+// it with 128 + the signal.
+Text LineEditor(Console& console);
 
 }  // namespace korvan

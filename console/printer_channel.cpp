@@ -285,7 +285,7 @@ void PrinterChannel::EndRun() {
   const PrinterFailure failure = device_.EndRun(false);
   if (failure != PrinterFailure::kNone) {
     failedPiece_.reset();
-    Raise(ErrorNumberOf(failure));
+    RaiseFrom(ErrorOrigin::kPrinter, ErrorNumberOf(failure), device_.FailureReason());
   }
 }
 
@@ -309,7 +309,7 @@ void PrinterChannel::OpenForSending() {
   if (device_.Open() != PrinterFailure::kNone) {
     open_ = false;
     NoteFailedPiece(used_);
-    Raise(kDeviceUnavailable);
+    RaiseFrom(ErrorOrigin::kPrinter, kDeviceUnavailable, device_.FailureReason());
   }
   open_ = true;
   openedInRun_ = inRun_;
@@ -350,7 +350,7 @@ void PrinterChannel::TransmitFront(std::size_t size) {
   column_ = ColumnOver(pendingColumn_, std::string_view(buffer_.get(), sent));
   NoteFailedPiece(sent);
   used_ = 0;
-  Raise(ErrorNumberOf(failure));
+  RaiseFrom(ErrorOrigin::kPrinter, ErrorNumberOf(failure), device_.FailureReason());
 }
 
 void PrinterChannel::Close() {

@@ -1,35 +1,27 @@
 #pragma once
-// The end of the program: the fatal report, the key wait and what is left
-// for the host to tell afterwards. Ending itself is ProgramEnd
-// (console/program_exit.h).
-
-#include <cstdint>
-#include <optional>
-#include <string>
-
-#include "console/console.h"
-#include "console/program_exit.h"
+// The program's end as an exception: ProgramEnd unwinds to the screen loop,
+// which closes what is open, makes the key wait where one is due, and
+// returns the exit status to main(). The host throws it too, for a request
+// to end the program met during one of its calls.
 
 namespace korvan {
 
-// What the end of a run leaves for the host to tell once the terminal is
-// given back: the screen that showed it may vanish with the terminal.
-struct EndReport {
-  // The error of the FatalReport; nothing when the run ended otherwise.
-  std::optional<RunTimeError> fatal;
+// The exit statuses. A signal that ends the program gives 128 + its number.
+inline constexpr int kExitDone = 0;       // the exit question, a break
+inline constexpr int kExitFailed = 1;     // a FatalReport, a terminal that cannot be set up
+inline constexpr int kExitUsage = 2;      // a command line or a setting that cannot be used
+inline constexpr int kExitInternal = 70;  // a failure of the program itself
+
+struct ProgramEnd {
+  // After a fatal report or a break: "Hit any key to return to system".
+  bool keyWait = false;
+  int exitStatus = kExitDone;
 };
 
-// The FatalReport's line as one text, as WriteFatalReport writes it.
-std::string FatalReportText(const RunTimeError& error);
+[[noreturn]] inline void EndProgram(bool keyWait) { throw ProgramEnd{keyWait, kExitDone}; }
 
-// Writes the report of an error that no route handles, at the cursor:
-// "File not found in line No line number in module KORVAN   at address 1A2B:0042".
-void WriteFatalReport(TextScreen& screen, const RunTimeError& error);
-
-// The key wait of the program's end, made only when keyboard and screen are
-// the console: a line end, the notice, a short delay, the type-ahead dropped,
-// one key (not shown), a line end. A request to end the program met during
-// the wait or the delay ends it at once, as the host throws it.
-void WaitForKeyAtEnd(Console& console);
+// A request to end the program by `signal` (SIGTERM, SIGHUP): an orderly end
+// without the key wait, whatever was under way.
+[[noreturn]] inline void EndBySignal(int signal) { throw ProgramEnd{false, 128 + signal}; }
 
 }  // namespace korvan

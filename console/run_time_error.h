@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <source_location>
+#include <string>
 #include <string_view>
+#include <utility>
 
 namespace korvan {
 
@@ -36,6 +38,9 @@ enum ErrorCode : int {
 // without a message of its own.
 std::string_view ErrorMessage(int number);
 
+// Which part of the host an error came from, for the messages after the end.
+enum class ErrorOrigin : std::uint8_t { kProgram, kPrinter, kFile };
+
 // Thrown by the failing operation. The place names the step at which the
 // error arose (the source file and line), for the fatal report.
 struct RunTimeError {
@@ -43,6 +48,10 @@ struct RunTimeError {
   int number;
   std::uint16_t segment;
   std::uint16_t offset;
+  ErrorOrigin origin = ErrorOrigin::kProgram;
+  // Why the host failed, in its own words ("/dev/lp0: No such file or
+  // directory"), for the messages after the end; empty when it gave none.
+  std::string reason;
 };
 
 // The segment of an error's place: a hash of its source file's name from the
@@ -52,6 +61,15 @@ std::uint16_t PlaceSegment(std::string_view sourceFile);
 
 [[noreturn]] inline void Raise(int number, std::source_location where = std::source_location::current()) {
   throw RunTimeError(number, where);
+}
+
+// An error of the printer or of a file, with the host's reason for it.
+[[noreturn]] inline void RaiseFrom(ErrorOrigin origin, int number, std::string reason,
+                                   std::source_location where = std::source_location::current()) {
+  RunTimeError error(number, where);
+  error.origin = origin;
+  error.reason = std::move(reason);
+  throw error;
 }
 
 // The route in force when an error is raised. None at start; the route

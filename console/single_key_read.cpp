@@ -1,5 +1,6 @@
+#include "console/single_key_read.h"
+
 #include "console/key_reading.h"
-#include "console/keyboard_entry.h"
 #include "console/line_editor.h"
 
 namespace korvan {

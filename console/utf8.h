@@ -1,8 +1,10 @@
 #pragma once
-// UTF-8, read one way by everything that reads host text or keys: the key
-// decoder, redirected input, host names in code page 437, the CSV bridge.
+// UTF-8, read one way by everything that reads host text or keys (the key
+// decoder, redirected input, host names in code page 437, the CSV bridge,
+// the message writer), and written one way.
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace korvan {
@@ -57,6 +59,25 @@ inline Utf8Read ReadUtf8(std::string_view bytes) {
     c = (c << 6) | (b & 0x3Fu);
   }
   return {Utf8Read::Kind::kCharacter, length, c};
+}
+
+// Appends the UTF-8 form of `c` (a Unicode scalar value) to `out`.
+inline void AppendUtf8(char32_t c, std::string& out) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
 }
 
 }  // namespace korvan

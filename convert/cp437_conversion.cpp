@@ -40,6 +40,28 @@ bool IsCombiningMark(char32_t c) {
 
 bool IsControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
 
+// A code that a label file must not hold: the reading rule and the printer
+// take 0Dh and 0Ah as line ends and 1Ah as the end of the list, and the
+// others reach the printer as its own control codes.
+bool IsControlCode(std::uint8_t code) { return code < 0x20 || code == 0x7F; }
+
+// The plain form of each glyph whose code is a control code (1 to 31, 127),
+// or "?" where it has none.
+constexpr std::array<std::string_view, 32> kControlGlyphPlainForms = {{
+    "?",  ":)", ":)", "?",  "?",  "?",  "?", "*", "?",  "o",   "?", "?",  "?", "?",  "?", "*",
+    ">",  "<",  "|",  "!!", "P",  "S",  "-", "|", "^",  "v",   "->", "<-", "L", "<->", "^", "v",
+}};
+
+std::string_view ControlGlyphPlainForm(std::uint8_t code) {
+  return code < kControlGlyphPlainForms.size() ? kControlGlyphPlainForms[code] : "?";
+}
+
+std::string CodeText(std::uint8_t code) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02Xh", code);
+  return text;
+}
+
 // Precondition: valid UTF-8 at `i`. Gives the character and moves `i` past it.
 char32_t NextCharacter(std::string_view text, std::size_t& i) {
   const auto lead = static_cast<unsigned char>(text[i]);
@@ -104,6 +126,9 @@ Text Cp437Conversion::Transliterate(std::string_view character) {
   // there is no plain form.
   Text text(out, static_cast<std::size_t>(outPointer - out));
   if (result == static_cast<std::size_t>(-1) || text.find('?') != Text::npos) return "?";
+  // A plain form is printable text; a control code there would break the list.
+  for (char c : text)
+    if (IsControlCode(static_cast<std::uint8_t>(c))) return "?";
   return text;
 }
 
@@ -159,6 +184,16 @@ ConvertedText Cp437Conversion::Convert(std::string_view utf8) {
     }
     const std::optional<std::uint8_t> code = UnicodeToCp437(character);
     Text bytes;
+    if (code && IsControlCode(*code)) {
+      // A glyph that the screen shows for a control code: stored as that
+      // code it would break the list, so it takes a plain form.
+      text += ControlGlyphPlainForm(*code);
+      const std::string original(utf8.substr(start, end - start));
+      i = end;
+      Note(changes, original + " (code " + CodeText(*code) + ", a control code in a list) became " +
+                        std::string(ControlGlyphPlainForm(*code)));
+      continue;
+    }
     if (code) {
       bytes = Text(1, static_cast<char>(*code));
     } else {

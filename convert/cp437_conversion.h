@@ -17,8 +17,10 @@ struct ConvertedText {
   std::vector<std::string> changes;
 };
 
-// A character that code page 437 has, as the screen shows it (é, ½, ☺, ▒),
-// is its code. Otherwise:
+// A character that code page 437 has, as the screen shows it (é, ½, ▒), is
+// its code, but never a code below 20h nor 7Fh, which a list cannot hold:
+// the glyphs the screen shows for those (☺ ♪ ◙ → • § ⌂ ...) take a plain
+// form where one exists (→ becomes ->, • *, § S) or ?. Otherwise:
 // - a double quote, which a label file cannot hold, becomes an apostrophe;
 // - a line break (CR LF, LF or CR) and a tab become a space, since a label
 //   line is one printed line;
@@ -48,8 +50,9 @@ class Cp437Conversion {
 };
 
 // Code page 437 text in UTF-8, each code as the glyph the screen shows for
-// it (1 is ☺, 13 is ♪, 255 a no-break space), so that every code but 0
-// and the double quote comes back through Cp437Conversion as it was.
+// it (1 is ☺, 13 is ♪, 255 a no-break space), so that every code from 20h
+// up but the double quote and 7Fh comes back through Cp437Conversion as it
+// was.
 std::string Cp437ToUtf8(const Text& text);
 
 }  // namespace korvan

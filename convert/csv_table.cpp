@@ -1,114 +1,208 @@
 #include "convert/csv_table.h"
 
-#include <csv.h>
-
-#include <new>
+#include <algorithm>
+#include <utility>
 
 namespace korvan {
 namespace {
 
-int NoSpaces(unsigned char) { return 0; }
-int SpacesOnly(unsigned char c) { return c == CSV_SPACE; }
-int SpacesAndTabs(unsigned char c) { return c == CSV_SPACE || c == CSV_TAB; }
-
-// The default mode takes what spreadsheets write and also what people type
-// by hand: a quote inside an unquoted cell (Bob "Buzz" Lee) is an ordinary
-// character.
-constexpr unsigned char kOptions = CSV_REPALL_NL | CSV_EMPTY_IS_NULL;
+bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+bool StartsCharacter(char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }
 
 }  // namespace
 
-// Rows as libcsv reports them. It is told about every CR and LF outside a
-// row (CSV_REPALL_NL), so that a blank line counts as a row; the LF of a
-// CR LF pair is then reported as a row of its own, and is dropped here.
-struct CsvReader::State {
-  std::function<void(const CsvRow&)> onRow;
-  csv_parser parser{};
-  CsvRow row;
-  CsvRow blankRow;
-  std::size_t rowsSeen = 0;
-  std::size_t blankRowsHeld = 0;  // blank lines not yet handed on, the last of them row rowsSeen
-  bool rowStarted = false;        // a field has been reported since the last row end
-  int lastRowEnd = 0;             // the character that ended the last row, or 0
+const CsvCell* CsvRow::Cell(std::size_t column) const {
+  const auto found = std::lower_bound(cells.begin(), cells.end(), column,
+                                      [](const CsvCell& cell, std::size_t c) { return cell.column < c; });
+  return found != cells.end() && found->column == column ? &*found : nullptr;
+}
 
-  void Field(void* data, std::size_t size) {
-    CsvCell& cell = row.cells.emplace_back();
-    // CSV_EMPTY_IS_NULL: a null pointer is an unquoted empty field.
-    cell.blank = data == nullptr;
-    if (data != nullptr) cell.text.assign(static_cast<const char*>(data), size);
-    rowStarted = true;
-  }
+CsvReader::CsvReader(const CsvFormat& format, std::function<void(const CsvRow&)> onRow)
+    : format_(format), onRow_(std::move(onRow)) {}
 
-  void RowEnd(int c) {
-    if (!rowStarted) {
-      const bool secondHalfOfCrLf = c == CSV_LF && lastRowEnd == CSV_CR;
-      lastRowEnd = secondHalfOfCrLf ? 0 : c;
-      if (secondHalfOfCrLf || c == -1) return;
-      ++rowsSeen;
-      ++blankRowsHeld;
-      return;
-    }
-    lastRowEnd = c;
-    ++rowsSeen;
-    // The blank lines before this row are rows after all.
-    for (; blankRowsHeld > 0; --blankRowsHeld) {
-      blankRow.number = rowsSeen - blankRowsHeld;
-      onRow(blankRow);
-    }
-    row.number = rowsSeen;
-    onRow(row);
-    row.cells.clear();
-    rowStarted = false;
-  }
-};
+void CsvReader::Hold(std::vector<std::size_t> columns, std::size_t allUpTo) {
+  held_ = std::move(columns);
+  heldAllUpTo_ = allUpTo;
+}
 
-namespace {
+bool CsvReader::IsSpace(char c) const {
+  return format_.trimSpaces && (c == ' ' || (c == '\t' && format_.separator != '\t'));
+}
 
-void OnField(void* data, std::size_t size, void* state) { static_cast<CsvReader::State*>(state)->Field(data, size); }
-void OnRowEnd(int c, void* state) { static_cast<CsvReader::State*>(state)->RowEnd(c); }
+bool CsvReader::Held(std::size_t column) const {
+  return column <= heldAllUpTo_ || std::binary_search(held_.begin(), held_.end(), column);
+}
 
-}  // namespace
+void CsvReader::BeginCell() {
+  if (cellBegun_) return;
+  cellBegun_ = true;
+  rowStarted_ = true;
+  ++row_.columns;
+  cellHeld_ = Held(row_.columns);
+  cellQuoted_ = false;
+  cellFilled_ = false;
+  pendingBlanks_.clear();
+  pendingBeyond_ = 0;
+  cellCharacters_ = 0;
+  cell_.column = row_.columns;
+  cell_.text.clear();
+  cell_.charactersLeftOut = 0;
+}
 
-CsvReader::CsvReader(const CsvFormat& format, std::function<void(const CsvRow&)> onRow) : state_(new State) {
-  state_->onRow = std::move(onRow);
-  csv_parser* parser = &state_->parser;
-  if (csv_init(parser, kOptions) != 0) throw std::bad_alloc();
-  csv_set_delim(parser, static_cast<unsigned char>(format.separator));
-  if (!format.trimSpaces) {
-    csv_set_space_func(parser, NoSpaces);
-  } else {
-    csv_set_space_func(parser, format.separator == '\t' ? SpacesOnly : SpacesAndTabs);
+void CsvReader::Append(char c) {
+  cellFilled_ = true;
+  if ((c == ';' || c == '\t') && c != format_.separator) row_.otherSeparatorSeen = true;
+  if (!cellHeld_) return;
+  // Whole characters only: a continuation byte goes with the character it
+  // continues, held or not.
+  const bool starts = StartsCharacter(c);
+  if (cell_.charactersLeftOut == 0 && (!starts || cellCharacters_ < format_.cellCharacters)) {
+    cell_.text += c;
+    if (starts) ++cellCharacters_;
+  } else if (starts) {
+    ++cell_.charactersLeftOut;
   }
 }
 
-CsvReader::~CsvReader() { csv_free(&state_->parser); }
+void CsvReader::HoldBlank(char c) {
+  // Held as they are, spaces and tabs, so that those text follows stay
+  // what they were; past what a cell can keep, counted only, as the cell
+  // leaves them out then all the same.
+  if (pendingBlanks_.size() <= format_.cellCharacters) {
+    pendingBlanks_ += c;
+  } else {
+    ++pendingBeyond_;
+  }
+}
+
+void CsvReader::AppendSpaces() {
+  for (const char blank : pendingBlanks_) Append(blank);
+  for (; pendingBeyond_ > 0; --pendingBeyond_) Append(' ');
+  pendingBlanks_.clear();
+}
+
+void CsvReader::EndCell() {
+  BeginCell();
+  pendingBlanks_.clear();  // trailing blanks of a trimmed cell
+  pendingBeyond_ = 0;
+  const bool blank = !cellQuoted_ && !cellFilled_;
+  if (!blank) row_.empty = false;
+  if (cellHeld_) {
+    cell_.blank = blank;
+    row_.cells.push_back(std::move(cell_));
+    cell_ = CsvCell{};
+  } else if (!blank) {
+    if (row_.otherFilled.size() < kOtherFilledTold) row_.otherFilled.push_back(row_.columns);
+    ++row_.otherFilledCount;
+  }
+  cellBegun_ = false;
+  state_ = State::kCellStart;
+}
+
+void CsvReader::BlankLine() {
+  ++rowsSeen_;
+  ++blankLinesHeld_;
+}
+
+void CsvReader::EndRow() {
+  ++rowsSeen_;
+  // The blank lines before this row are rows after all.
+  for (; blankLinesHeld_ > 0; --blankLinesHeld_) {
+    blankRow_.number = rowsSeen_ - blankLinesHeld_;
+    onRow_(blankRow_);
+  }
+  row_.number = rowsSeen_;
+  onRow_(row_);
+  row_ = CsvRow{};
+  rowStarted_ = false;
+  state_ = State::kCellStart;
+}
 
 void CsvReader::Feed(std::string_view text) {
-  if (csv_parse(&state_->parser, text.data(), text.size(), OnField, OnRowEnd, state_.get()) != text.size())
-    throw std::bad_alloc();  // the only failure outside strict mode
+  for (const char c : text) {
+    const bool secondHalfOfCrLf = lastWasCr_ && c == '\n';
+    lastWasCr_ = false;
+    switch (state_) {
+      case State::kCellStart:
+        if (secondHalfOfCrLf && !rowStarted_) break;
+        if (c == format_.separator) {
+          EndCell();
+        } else if (IsLineEnd(c)) {
+          lastWasCr_ = c == '\r';
+          if (rowStarted_) {
+            EndCell();
+            EndRow();
+          } else {
+            BlankLine();
+          }
+        } else if (IsSpace(c)) {
+          BeginCell();  // a row of spaces alone is a row of one blank cell
+        } else if (c == '"') {
+          BeginCell();
+          cellQuoted_ = true;
+          state_ = State::kQuoted;
+        } else {
+          BeginCell();
+          Append(c);
+          state_ = State::kUnquoted;
+        }
+        break;
+      case State::kUnquoted:
+      case State::kAfterQuoted:
+        if (c == format_.separator) {
+          EndCell();
+        } else if (IsLineEnd(c)) {
+          lastWasCr_ = c == '\r';
+          EndCell();
+          EndRow();
+        } else if (IsSpace(c)) {
+          HoldBlank(c);
+        } else {
+          AppendSpaces();
+          Append(c);
+        }
+        break;
+      case State::kQuoted:
+        if (c == '"') {
+          state_ = State::kQuoteInQuoted;
+        } else {
+          Append(c);
+        }
+        break;
+      case State::kQuoteInQuoted:
+        if (c == '"') {
+          Append('"');
+          state_ = State::kQuoted;
+        } else if (c == format_.separator) {
+          EndCell();
+        } else if (IsLineEnd(c)) {
+          lastWasCr_ = c == '\r';
+          EndCell();
+          EndRow();
+        } else if (IsSpace(c)) {
+          HoldBlank(c);
+          state_ = State::kAfterQuoted;
+        } else {
+          Append(c);
+          state_ = State::kAfterQuoted;
+        }
+        break;
+    }
+  }
 }
 
 CsvEnd CsvReader::Finish() {
-  State& state = *state_;
-  // Where the last cell began, should it prove to be unclosed.
-  const std::size_t openRow = state.rowsSeen + 1;
-  const std::size_t openColumn = state.row.cells.size() + 1;
-  // Strict at the end only: csv_fini then refuses a last field whose quote
-  // was never closed, instead of ending it quietly.
-  csv_set_opts(&state.parser, kOptions | CSV_STRICT | CSV_STRICT_FINI);
   CsvEnd end;
-  if (csv_fini(&state.parser, OnField, OnRowEnd, &state) != 0) {
-    if (csv_error(&state.parser) != CSV_EPARSE) throw std::bad_alloc();
-    end.unclosedRow = openRow;
-    end.unclosedColumn = openColumn;
+  if (state_ == State::kQuoted) {
+    end.unclosedRow = rowsSeen_ + 1;
+    end.unclosedColumn = row_.columns;
+    return end;
+  }
+  if (rowStarted_) {
+    EndCell();
+    EndRow();
   }
   return end;
-}
-
-bool CsvRow::Empty() const {
-  for (const CsvCell& cell : cells)
-    if (!cell.blank) return false;
-  return true;
 }
 
 CsvTable ReadCsv(std::string_view text, const CsvFormat& format) {

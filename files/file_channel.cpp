@@ -91,7 +91,9 @@ void FileChannel::Open(const Text& typedName, const Text& extension, Mode mode) 
   FileHandle handle = -1;
   const FileFailure failure = writing ? files_.OpenForWriting(path, handle) : files_.OpenForReading(path, handle);
   if (failure != FileFailure::kNone)
-    Raise(FileErrorNumber(failure, writing ? FileOperation::kOpenForWriting : FileOperation::kOpenForReading));
+    RaiseFrom(ErrorOrigin::kFile,
+              FileErrorNumber(failure, writing ? FileOperation::kOpenForWriting : FileOperation::kOpenForReading),
+              files_.FailureReason());
   handle_ = handle;
   mode_ = mode;
   position_ = 0;
@@ -130,11 +132,13 @@ void FileChannel::WriteQuotedLine(const LabelLine& line) {
   // The disk took fewer bytes: the slot is closed at once. The part of the
   // line that reached the disk is cut off first, so the file ends with its
   // last whole line: a half line would later be printed as an address.
+  // The reason is the write's, taken before the calls that tidy up.
+  const std::string reason = files_.FailureReason();
   if (failure == FileFailure::kNone) failure = FileFailure::kNoSpace;
   if (written > 0) files_.Truncate(handle_, wholeLineBytes_);
   files_.Close(handle_);
   MarkClosed();
-  Raise(FileErrorNumber(failure, FileOperation::kWrite));
+  RaiseFrom(ErrorOrigin::kFile, FileErrorNumber(failure, FileOperation::kWrite), reason);
 }
 
 void FileChannel::Refill() {
@@ -144,7 +148,8 @@ void FileChannel::Refill() {
   plainUntil_.Forget();
   marked_ = false;
   const FileFailure failure = files_.Read(handle_, buffer_.data(), kReadBufferSize, got);
-  if (failure != FileFailure::kNone) Raise(FileErrorNumber(failure, FileOperation::kRead));
+  if (failure != FileFailure::kNone)
+    RaiseFrom(ErrorOrigin::kFile, FileErrorNumber(failure, FileOperation::kRead), files_.FailureReason());
   filled_ = got;
   if (got == 0) endOfFile_ = true;
 }
@@ -266,7 +271,8 @@ void FileChannel::CloseChannel() {
   // Every line went to the host when it was written: only the close is left.
   const FileFailure failure = files_.Close(handle_);
   MarkClosed();
-  if (failure != FileFailure::kNone) Raise(FileErrorNumber(failure, FileOperation::kClose));
+  if (failure != FileFailure::kNone)
+    RaiseFrom(ErrorOrigin::kFile, FileErrorNumber(failure, FileOperation::kClose), files_.FailureReason());
 }
 
 void FileChannel::CloseQuietly() {

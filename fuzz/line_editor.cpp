@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/keyboard_entry.h"
-#include "console/program_end.h"
+#include "console/end_report.h"
+#include "console/line_editor.h"
 #include "console/run_time_error.h"
 #include "fuzz/fuzz_check.h"
 #include "tests/support/fake_host.h"

@@ -1,18 +1,10 @@
 #include "host/label_form.h"
 
+#include "host/form_bytes.h"
 #include "host/label_stock.h"
 
 namespace korvan {
-namespace {
-
-constexpr unsigned char kBackspace = 8;
-constexpr unsigned char kTab = 9;
-constexpr unsigned char kLineFeed = 10;
-constexpr unsigned char kFormFeed = 12;
-constexpr unsigned char kCarriageReturn = 13;
-constexpr int kTabStop = 8;
-
-}  // namespace
+using namespace form_bytes;
 
 LabelForm::LabelForm(int columns, LabelCanvas& canvas) : columns_(columns), canvas_(canvas) {}
 
@@ -61,7 +53,11 @@ bool LabelForm::Take(unsigned char byte) {
     case kLineFeed:
       if (++line_ == kLinesPerLabel) NextLabel();
       break;
-    case kTab: column_ = (column_ / kTabStop + 1) * kTabStop; break;
+    case kTab: {
+      constexpr auto stop = static_cast<std::int64_t>(kTabStop);
+      column_ = (column_ / stop + 1) * stop;
+      break;
+    }
     case kBackspace:
       if (column_ > 0) --column_;
       break;

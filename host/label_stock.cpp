@@ -1,109 +1,144 @@
 #include "host/label_stock.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <cstdlib>
 
 namespace korvan {
 namespace {
 
 constexpr double kCharacterPitch = kPointsPerInch / 10;  // 10 characters to the inch
 constexpr double kLinePitch = kPointsPerInch / 6;        // 6 lines to the inch
+// How far a label may pass its paper's edge, or two labels overlap, before
+// the stock is refused: gLabels' catalogue rounds its lengths (a label of
+// 1.33 in at a pitch of 1.32 in, 0.6 mm past the edge of A4), and the text
+// stands inside a margin that such a sliver never reaches.
+constexpr double kPastTheEdge = Millimetres(1);
+constexpr double kOverlap = Millimetres(0.5);
+// No sheet or roll sold has more; a mistyped custom stock may.
+constexpr int kMostLabelsPerPage = 1000;
 
-std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
+std::string Number(int n) { return std::to_string(n); }
+
+// "label 4 (row 2, column 1)" in the order of printing.
+std::string LabelNamed(const LabelStock& stock, std::size_t index) {
+  return "label " + Number(static_cast<int>(index) + 1) + " of " + Number(stock.LabelsPerPage());
 }
 
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+bool Overlap(const LabelStock& stock, const LabelCorner& a, const LabelCorner& b) {
+  if (stock.shape == LabelShape::kRound) {
+    const double distance = std::hypot(a.x - b.x, a.y - b.y);
+    return distance < stock.labelWidth - kOverlap;
   }
-  return lower;
-}
-
-// Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on a literal
-// put before a temporary string.
-std::string Quoted(std::string_view text) {
-  std::string quoted(1, '"');
-  quoted.append(text);
-  quoted += '"';
-  return quoted;
-}
-
-LabelSettingResult Refused(const std::string& message) {
-  std::string line = "KORVAN_LABELS: ";
-  line += message;
-  return {std::nullopt, line};
+  const double across = std::min(a.x, b.x) + stock.labelWidth - std::max(a.x, b.x);
+  const double down = std::min(a.y, b.y) + stock.labelHeight - std::max(a.y, b.y);
+  return across > kOverlap && down > kOverlap;
 }
 
 }  // namespace
 
-LabelSettingResult ParseLabelSetting(std::string_view text) {
-  LabelSetting setting;
-  if (Trimmed(text).empty()) return {setting, {}};
-  std::size_t comma = text.find(',');
-  const std::string name = Lower(Trimmed(text.substr(0, comma)));
-  const auto stock = std::find_if(kLabelStocks.begin(), kLabelStocks.end(),
-                                  [&](const LabelStock& candidate) { return candidate.name == name; });
-  if (stock == kLabelStocks.end()) {
-    return Refused("unknown label stock " + Quoted(name) + " (korvan --help lists the stocks)");
-  }
-  setting.stock = &*stock;
-  while (comma != std::string_view::npos) {
-    text.remove_prefix(comma + 1);
-    comma = text.find(',');
-    const std::string_view option = Trimmed(text.substr(0, comma));
-    const std::string lower = Lower(option);
-    if (lower == "outline") {
-      setting.outline = true;
-    } else if (lower.rfind("start=", 0) == 0) {
-      const int last = stock->LabelsPerPage();
-      if (last == 1) return Refused("start= is for sheets of labels; " + std::string(stock->name) + " has one a page");
-      const std::string_view number = std::string_view(lower).substr(6);
-      int value = 0;
-      const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-      if (number.empty() || error != std::errc() || end != number.data() + number.size() || value < 1 ||
-          value > last) {
-        return Refused("start= takes a label from 1 to " + std::to_string(last) + " on " + std::string(stock->name) +
-                       ", not " + Quoted(number));
+void PlaceLabels(LabelStock& stock) {
+  stock.corners.clear();
+  for (const LabelGrid& grid : stock.grids) {
+    for (int row = 0; row < grid.rows; ++row) {
+      for (int column = 0; column < grid.columns; ++column) {
+        stock.corners.push_back({grid.left + column * grid.horizontalPitch, grid.top + row * grid.verticalPitch});
       }
-      setting.start = value;
-    } else {
-      return Refused("unknown option " + Quoted(option) + " (the options are start=N and outline)");
     }
   }
-  return {setting, {}};
-}
-
-std::string LabelSettingTextFromEnvironment() {
-  const char* value = std::getenv("KORVAN_LABELS");
-  return value != nullptr ? std::string(value) : std::string();
-}
-
-std::string LabelStockList() {
-  std::size_t width = 0;
-  for (const LabelStock& stock : kLabelStocks) width = std::max(width, stock.name.size());
-  std::string list;
-  for (const LabelStock& stock : kLabelStocks) {
-    list += "  ";
-    list += stock.name;
-    list.append(width - stock.name.size() + 2, ' ');
-    list += stock.description;
-    list += '\n';
+  if (stock.grids.size() > 1) {
+    // Rows of several grids interleave: a row is those at one height, to a
+    // hundredth of a point.
+    std::stable_sort(stock.corners.begin(), stock.corners.end(), [](const LabelCorner& a, const LabelCorner& b) {
+      const double ay = std::round(a.y * 100), by = std::round(b.y * 100);
+      return ay != by ? ay < by : a.x < b.x;
+    });
   }
-  return list;
 }
+
+std::optional<std::string> StockProblem(const LabelStock& stock) {
+  const bool metric = stock.metric;
+  if (!(stock.pageWidth > 0 && stock.pageHeight > 0)) return "its paper has no size";
+  if (!(stock.labelWidth > 0 && stock.labelHeight > 0)) return "its labels have no size";
+  for (const LabelGrid& grid : stock.grids) {
+    if (grid.columns < 1 || grid.rows < 1) return "it has no labels";
+    if (static_cast<long long>(grid.columns) * grid.rows > kMostLabelsPerPage) {
+      return "it has more than " + Number(kMostLabelsPerPage) + " labels a page";
+    }
+  }
+  if (stock.corners.empty()) return "it has no labels";
+  if (stock.LabelsPerPage() > kMostLabelsPerPage) return "it has more than " + Number(kMostLabelsPerPage) + " labels a page";
+  for (std::size_t n = 0; n < stock.corners.size(); ++n) {
+    const LabelCorner& corner = stock.corners[n];
+    const double right = corner.x + stock.labelWidth - stock.pageWidth;
+    const double bottom = corner.y + stock.labelHeight - stock.pageHeight;
+    std::string past;
+    double by = 0;
+    if (corner.x < -kPastTheEdge) {
+      past = "left", by = -corner.x;
+    } else if (corner.y < -kPastTheEdge) {
+      past = "top", by = -corner.y;
+    } else if (right > kPastTheEdge) {
+      past = "right", by = right;
+    } else if (bottom > kPastTheEdge) {
+      past = "bottom", by = bottom;
+    }
+    if (!past.empty()) {
+      return "its labels do not fit its paper: " + LabelNamed(stock, n) + " passes the paper's " + past + " edge by " +
+             LengthText(by, metric);
+    }
+  }
+  for (std::size_t a = 0; a < stock.corners.size(); ++a) {
+    for (std::size_t b = a + 1; b < stock.corners.size(); ++b) {
+      if (Overlap(stock, stock.corners[a], stock.corners[b])) {
+        return "its labels overlap: " + LabelNamed(stock, a) + " and label " + Number(static_cast<int>(b) + 1) +
+               " (the pitch is smaller than the label)";
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+std::string GeometryText(const LabelStock& stock, std::string_view paper, bool metric) {
+  std::string text(paper);
+  const int labels = stock.LabelsPerPage();
+  text += ", " + Number(labels) + (labels == 1 ? " label of " : " labels of ");
+  if (stock.shape == LabelShape::kRound) {
+    text += LengthText(stock.labelWidth, metric) + " across, round";
+  } else {
+    std::string width = LengthText(stock.labelWidth, metric);
+    width.erase(width.rfind(' '));  // one unit after both: "63.5 x 38.1 mm"
+    text += width + " x " + LengthText(stock.labelHeight, metric);
+  }
+  if (stock.grids.size() == 1 && labels > 1) {
+    text += ", " + Number(stock.grids[0].columns) + " across, " + Number(stock.grids[0].rows) + " down";
+  }
+  return text;
+}
+
+std::optional<LabelStock> BuiltInLabelStock(std::string_view name) {
+  for (const BuiltInStock& entry : kBuiltInStocks) {
+    if (entry.name != name) continue;
+    LabelStock stock;
+    stock.name = std::string(entry.name);
+    stock.description = std::string(entry.description);
+    stock.pageWidth = entry.pageWidth;
+    stock.pageHeight = entry.pageHeight;
+    stock.labelWidth = entry.labelWidth;
+    stock.labelHeight = entry.labelHeight;
+    stock.metric = entry.name.front() == 'l';
+    stock.grids = {{entry.columns, entry.rows, entry.left, entry.top, entry.horizontalPitch, entry.verticalPitch}};
+    PlaceLabels(stock);
+    return stock;
+  }
+  return std::nullopt;
+}
+
+LabelStock RollStock() { return *BuiltInLabelStock("roll"); }
 
 LabelPlace PlaceOfSlot(const LabelStock& stock, std::int64_t slot) {
   const std::int64_t perPage = stock.LabelsPerPage();
-  const std::int64_t onPage = slot % perPage;
-  const auto column = static_cast<double>(onPage % stock.columns);
-  const auto row = static_cast<double>(onPage / stock.columns);
-  return {slot / perPage, stock.left + column * stock.horizontalPitch, stock.top + row * stock.verticalPitch};
+  const LabelCorner& corner = stock.corners[static_cast<std::size_t>(slot % perPage)];
+  return {slot / perPage, corner.x, corner.y};
 }
 
 LabelTextLayout TextLayoutOf(const LabelStock& stock) {

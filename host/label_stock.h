@@ -1,38 +1,86 @@
 #pragma once
-// The label stock the PDF label printer lays its labels onto: the roll of
-// single labels, or a sheet of labels on US Letter or A4, as the setting
-// KORVAN_LABELS names it. All lengths are PostScript points (1/72 inch).
+// The label stock the PDF label printer lays its labels onto: its paper, the
+// size and shape of a label, and where the labels stand on a page. All
+// lengths are PostScript points (1/72 inch). A stock comes from the built-in
+// table below, from gLabels' catalogue (stock_catalogue.h) or from a custom
+// stock written in KORVAN_LABELS (label_setting.h).
 
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "host/label_length.h"
 
 namespace korvan {
 
-inline constexpr double kPointsPerInch = 72.0;
-inline constexpr double kPointsPerMillimetre = 72.0 / 25.4;
+enum class LabelShape { kRectangle, kRound };
 
-constexpr double Inches(double inches) { return inches * kPointsPerInch; }
-constexpr double Millimetres(double millimetres) { return millimetres * kPointsPerMillimetre; }
+// Labels in rows and columns at one pitch; a stock has one or more.
+struct LabelGrid {
+  int columns = 1, rows = 1;   // labels across and down
+  double left = 0, top = 0;    // from the page's edges to the first label's
+  double horizontalPitch = 0;  // from one label's left edge to the next one's
+  double verticalPitch = 0;    // from one label's top edge to the one below's
+};
+
+// A label's top-left corner on its page.
+struct LabelCorner {
+  double x = 0, y = 0;
+};
+
+// The inner margin every stock gets unless it or the setting names another:
+// what gLabels' catalogue gives address labels.
+inline constexpr double kDefaultMargin = Inches(1.0 / 16);
 
 struct LabelStock {
-  std::string_view name;         // as typed in KORVAN_LABELS, lower case
-  std::string_view description;  // one line for --help, in the stock's own units
+  std::string name;         // as KORVAN_LABELS names it: "5160", "Avery L7160", "custom"
+  std::string description;  // one line for the listings
+  double pageWidth = 0, pageHeight = 0;
+  double labelWidth = 0, labelHeight = 0;  // of a round label, its diameter both
+  LabelShape shape = LabelShape::kRectangle;
+  double margin = kDefaultMargin;  // inside every label's edge
+  bool metric = false;             // its lengths are best told in mm
+  std::vector<LabelGrid> grids;
+  // Every label of a page, in the order they are printed: top to bottom,
+  // and left to right along a row. Made by PlaceLabels.
+  std::vector<LabelCorner> corners;
+
+  int LabelsPerPage() const { return static_cast<int>(corners.size()); }
+};
+
+// Fills `stock.corners` from its grids. A stock made by hand must be given
+// its corners so before it is used.
+void PlaceLabels(LabelStock& stock);
+
+// Why the stock cannot be printed on, in one line, or nothing: a label that
+// is not on its paper, two labels that overlap, a size that is not above
+// zero, or more labels a page than anyone sells.
+std::optional<std::string> StockProblem(const LabelStock& stock);
+
+// A description of the geometry for a listing, such as "A4, 21 labels of
+// 63.5 x 38.1 mm, 3 across, 7 down"; `paper` names the paper.
+std::string GeometryText(const LabelStock& stock, std::string_view paper, bool metric);
+
+// ------------------------------------------------------------ the built-ins
+
+// One entry of the table that is compiled in: needs no file at run time.
+struct BuiltInStock {
+  std::string_view name;         // lower case
+  std::string_view description;  // in the stock's own units
   double pageWidth = 0, pageHeight = 0;
   double labelWidth = 0, labelHeight = 0;
-  int columns = 1, rows = 1;       // labels across and down a page
-  double top = 0, left = 0;        // from the page's edges to the first label's
-  double horizontalPitch = 0;      // from one label's left edge to the next one's
-  double verticalPitch = 0;        // from one label's top edge to the one below's
-  constexpr int LabelsPerPage() const { return columns * rows; }
+  int columns = 1, rows = 1;
+  double top = 0, left = 0;
+  double horizontalPitch = 0, verticalPitch = 0;
 };
 
 // The roll first: it is the default. Sheets with their makers' published
 // sizes; each is sold under the same number by makers of compatible labels.
-inline constexpr std::array<LabelStock, 9> kLabelStocks = {{
-    {"roll", "3-1/2 x 1 in, one label a page (the default)", Inches(3.5), Inches(1), Inches(3.5), Inches(1), 1, 1, 0, 0,
+inline constexpr std::array<BuiltInStock, 9> kBuiltInStocks = {{
+    {"roll", "15/16 x 3-1/2 in on a 1 in pitch, one a page (the default)", Inches(3.5), Inches(1), Inches(3.5), Inches(1), 1, 1, 0, 0,
      Inches(3.5), Inches(1)},
     {"5160", "US Letter, 30 labels of 2-5/8 x 1 in, 3 across, 10 down", Inches(8.5), Inches(11), Inches(2.625),
      Inches(1), 3, 10, Inches(0.5), Inches(0.1875), Inches(2.75), Inches(1)},
@@ -56,28 +104,10 @@ inline constexpr std::array<LabelStock, 9> kLabelStocks = {{
      Millimetres(21.2)},
 }};
 
-// What KORVAN_LABELS chose.
-struct LabelSetting {
-  const LabelStock* stock = &kLabelStocks[0];
-  int start = 1;         // the first run's first label, 1 to the labels a page
-  bool outline = false;  // draw every label's edge, for a test print
-};
-
-// A setting, or the one-line message that says what is wrong with it.
-struct LabelSettingResult {
-  std::optional<LabelSetting> setting;
-  std::string message;
-};
-
-// "roll" or a stock's name (any case), then options after commas: start=N,
-// outline. Empty text is the default, the roll.
-LabelSettingResult ParseLabelSetting(std::string_view text);
-
-// The text of KORVAN_LABELS; empty when it is unset.
-std::string LabelSettingTextFromEnvironment();
-
-// One line a stock, "  name  description", for --help and the manual.
-std::string LabelStockList();
+// The built-in stock of that name (lower case), or nothing.
+std::optional<LabelStock> BuiltInLabelStock(std::string_view name);
+// The default: the roll.
+LabelStock RollStock();
 
 // ------------------------------------------------------------- the layout
 
@@ -87,14 +117,15 @@ struct LabelPlace {
   double x = 0, y = 0;
 };
 
-// The place of `slot`, counted from 0 at the first label of the first page,
-// left to right and then top to bottom.
+// The place of `slot`, counted from 0 at the first label of the first page
+// in the stock's order of printing.
 LabelPlace PlaceOfSlot(const LabelStock& stock, std::int64_t slot);
 
-// How text is set on a label of the stock: 10 characters and 6 lines to the
-// inch, as on the form. Where 35 characters do not fit across, the columns
-// come closer so that they do; where 6 lines do not fit down, the lines do.
-// The glyphs shrink with the tighter of the two, so they never overlap.
+// How the continuous form (layout=form) sets text on a label of the stock:
+// 10 characters and 6 lines to the inch from the label's top-left corner.
+// Where 35 characters do not fit across, the columns come closer so that
+// they do; where 6 lines do not fit down, the lines do. The glyphs shrink
+// with the tighter of the two, so they never overlap.
 struct LabelTextLayout {
   double characterPitch = 0;  // points from one column to the next
   double linePitch = 0;       // points from one line to the next

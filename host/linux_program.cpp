@@ -14,10 +14,12 @@
 #include <string>
 #include <string_view>
 
-#include "console/program_end.h"
+#include "console/end_report.h"
+#include "console/message_writer.h"
 #include "host/end_messages.h"
+#include "host/glabels_catalogue.h"
 #include "host/key_decoder.h"
-#include "host/label_stock.h"
+#include "host/label_setting.h"
 #include "host/lpt1_device.h"
 #include "host/lpt1_printer.h"
 #include "host/monotonic_time.h"
@@ -56,8 +58,8 @@ class WatchedPrinter : public PrinterDevice {
   explicit WatchedPrinter(std::string setting)
       : setting_(setting), device_(MakeLpt1Device(setting, LabelSettingTextFromEnvironment())) {
     if (PdfPrinterTargetOf(setting_)) {
-      const LabelSettingResult labels = ParseLabelSetting(LabelSettingTextFromEnvironment());
-      labelStock_ = labels.setting ? labels.setting->stock->name : LabelSettingTextFromEnvironment();
+      const LabelSettingResult labels = ParseLabelSetting(LabelSettingTextFromEnvironment(), InstalledCatalogue);
+      labelStock_ = labels.setting ? labels.setting->stock.name : LabelSettingTextFromEnvironment();
     }
   }
 
@@ -77,6 +79,7 @@ class WatchedPrinter : public PrinterDevice {
     return abandoned ? failure : Noted(failure);
   }
   void Close() override { device_->Close(); }
+  std::string FailureReason() const override { return device_->FailureReason(); }
 
   PrinterInUse InUse() const { return {setting_, defaultPath_, failed_, labelStock_}; }
   std::string FailureNotes() const { return device_->FailureNotes(); }
@@ -111,7 +114,12 @@ struct LinuxHost {
       keys = std::make_unique<RedirectedKeys>(terminal.Options().inFd, [this] { Service(); },
                                               [this] { return !presenter || presenter->Fits(); });
     }
+    // The printer's waits serve the terminal's signals too.
+    SetSignalService([this] { Service(); });
   }
+  ~LinuxHost() { SetSignalService({}); }
+  LinuxHost(const LinuxHost&) = delete;
+  LinuxHost& operator=(const LinuxHost&) = delete;
 
   Display& TheDisplay() { return presenter ? static_cast<Display&>(*presenter) : text; }
 
@@ -207,19 +215,23 @@ int RunOnLinux(const std::function<int(Host&, EndReport&)>& program) {
     try {
       std::rethrow_exception(failure);
     } catch (const std::exception& error) {
-      std::fprintf(stderr, "korvan: internal failure: %s\n", error.what());
+      WriteOnStandardError(MessageLine(std::string("internal failure: ") + error.what()));
     } catch (...) {
-      std::fprintf(stderr, "korvan: internal failure\n");
+      WriteOnStandardError(MessageLine("internal failure"));
     }
     return kExitInternal;
   }
   terminal.Restore();
   if (!screenOnTerminal) platform->text.WriteLastPicture(STDOUT_FILENO);
-  // What failed print jobs said, now that the terminal is given back, and
-  // after it the report, so that where both go to one place the report
-  // stands last, as it does on a terminal.
-  WriteOnStandardError(platform->printer.FailureNotes());
+  // What failed print jobs said, now that the terminal is given back, then
+  // what failed under a route, and after it the report, so that where all go
+  // to one place the report stands last, as it does on a terminal.
+  const std::string notes = platform->printer.FailureNotes();
+  WriteOnStandardError(notes);
+  for (const std::string& failure : report.untoldFailures) WriteOnStandardError(MessageLine(failure));
   if (report.fatal) WriteOnStandardError(FatalReportLines(*report.fatal, platform->printer.InUse()));
+  // A printer that had trouble to tell made a run that did not go well.
+  if (!notes.empty() && status == kExitDone) status = kExitFailed;
   platform.reset();
   RestoreSignalHandlers();
   return status;

@@ -5,8 +5,8 @@
 
 #include <functional>
 
+#include "console/end_report.h"
 #include "console/host_interfaces.h"
-#include "console/program_end.h"
 
 namespace korvan {
 

@@ -1,6 +1,7 @@
 #include "host/lpt1_device.h"
 
-#include "host/label_stock.h"
+#include "host/glabels_catalogue.h"
+#include "host/label_setting.h"
 #include "host/lpt1_printer.h"
 #include "host/pdf_label_printer.h"
 #include "host/pdf_printer_device.h"
@@ -9,13 +10,13 @@ namespace korvan {
 
 std::unique_ptr<Lpt1Device> MakeLpt1Device(const std::string& lpt1, std::string_view labels) {
   if (const std::optional<PdfPrinterTarget> pdf = PdfPrinterTargetOf(lpt1)) {
-    return std::make_unique<PdfPrinterDevice>(*pdf, ParseLabelSetting(labels).setting);
+    return std::make_unique<PdfPrinterDevice>(*pdf, ParseLabelSetting(labels, InstalledCatalogue).setting);
   }
   return std::make_unique<Lpt1Printer>(lpt1);
 }
 
 std::optional<std::string> LabelSettingProblem(std::string_view labels) {
-  LabelSettingResult result = ParseLabelSetting(labels);
+  LabelSettingResult result = ParseLabelSetting(labels, InstalledCatalogue);
   if (result.setting) return std::nullopt;
   // The start check's line names the variable and its value itself.
   constexpr std::string_view kNamed = "KORVAN_LABELS: ";
@@ -23,10 +24,20 @@ std::optional<std::string> LabelSettingProblem(std::string_view labels) {
   return result.message;
 }
 
+namespace {
+
+// Nothing but blanks: no command that the shell would run.
+bool Blank(std::string_view text) { return text.find_first_not_of(" \t") == std::string_view::npos; }
+
+}  // namespace
+
 std::optional<std::string> Lpt1SettingProblem(std::string_view lpt1, const std::function<std::string()>& fontProblem) {
+  if (!lpt1.empty() && lpt1.front() == '|' && Blank(lpt1.substr(1))) {
+    return "| needs the command to run, such as |lp -d labels -o raw";
+  }
   const std::optional<PdfPrinterTarget> pdf = PdfPrinterTargetOf(lpt1);
   if (!pdf) return std::nullopt;
-  if (pdf->target.empty()) {
+  if (pdf->kind == PdfPrinterTarget::Kind::kCommand ? Blank(pdf->target) : pdf->target.empty()) {
     return pdf->kind == PdfPrinterTarget::Kind::kFile
                ? "pdf: needs the name of the file to write, such as pdf:labels.pdf"
                : "pdf| needs the command to run, such as pdf|lp -d office";

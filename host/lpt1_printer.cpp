@@ -12,9 +12,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
-#include "console/program_exit.h"
+#include "console/program_end.h"
 #include "host/signals.h"
 
 namespace korvan {
@@ -109,23 +110,26 @@ PrinterFailure Lpt1Printer::OpenPath(const std::string& path, bool create) {
   // O_NONBLOCK for the opening: a FIFO without a reader fails at once
   // (ENXIO) instead of hanging the program.
   const int flags = O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC | O_NONBLOCK | (create ? O_CREAT : 0);
+  path_ = path;
   int fd;
   do {
     fd = open(path.c_str(), flags, 0666);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return PrinterFailure::kUnavailable;
+  if (fd < 0) return Failed(PrinterFailure::kUnavailable, errno);
   struct stat info {};
   if (fstat(fd, &info) != 0) {
+    const int error = errno;
     close(fd);
-    return PrinterFailure::kUnavailable;
+    return Failed(PrinterFailure::kUnavailable, error);
   }
   // A FIFO or a socket keeps O_NONBLOCK and is waited on, so a reader that
   // stops reading cannot hold the program; anything else blocks as a
   // printer does (a printer device reports its trouble through LPABORT).
   polledWrites_ = S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode);
   if (!polledWrites_ && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    const int error = errno;
     close(fd);
-    return PrinterFailure::kUnavailable;
+    return Failed(PrinterFailure::kUnavailable, error);
   }
   fd_ = fd;
   printerDevice_ = S_ISCHR(info.st_mode) && (major(info.st_rdev) == kLpMajor || major(info.st_rdev) == kUsbMajor);
@@ -140,6 +144,7 @@ PrinterFailure Lpt1Printer::OpenPath(const std::string& path, bool create) {
 PrinterFailure Lpt1Printer::Write(const char* data, std::size_t size, std::size_t& written) {
   if (command_) return command_->Write(data, size, written);
   written = 0;
+  reason_.clear();
   if (fd_ < 0) return PrinterFailure::kUnavailable;
   while (written < size) {
     if (const int signal = TerminationSignal(); signal != 0) EndBySignal(signal);
@@ -150,7 +155,10 @@ PrinterFailure Lpt1Printer::Write(const char* data, std::size_t size, std::size_
       written += static_cast<std::size_t>(n);
       continue;
     }
-    if (n == 0) return PrinterFailure::kIoError;
+    if (n == 0) {
+      reason_ = path_ + ": it took no bytes";
+      return PrinterFailure::kIoError;
+    }
     const int error = errno;
     // Handlers are installed without SA_RESTART: a signal cuts a blocked
     // write short, and the loop's top tells a request to end from the rest.
@@ -165,10 +173,14 @@ PrinterFailure Lpt1Printer::Write(const char* data, std::size_t size, std::size_
 }
 
 void Lpt1Printer::WaitUntilWritable() {
-  pollfd waits[2] = {{fd_, POLLOUT, 0}, {TerminationWakeDescriptor(), POLLIN, 0}};
-  // POLLERR: the reader has gone, which the next write reports.
-  while (poll(waits, waits[1].fd >= 0 ? 2 : 1, -1) <= 0 || (waits[0].revents & (POLLOUT | POLLERR | POLLHUP)) == 0) {
+  for (;;) {
     if (const int signal = TerminationSignal(); signal != 0) EndBySignal(signal);
+    pollfd waits[3] = {{fd_, POLLOUT, 0}, {TerminationWakeDescriptor(), POLLIN, 0}, {SignalWakeDescriptor(), POLLIN, 0}};
+    const int ready = poll(waits, 3, -1);
+    // POLLERR: the reader has gone, which the next write reports.
+    if (ready > 0 && (waits[0].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) return;
+    // A stop asked for meanwhile is made at once.
+    if (ready > 0 && waits[2].revents != 0) ServeSignals();
   }
 }
 
@@ -176,11 +188,18 @@ PrinterFailure Lpt1Printer::EndRun(bool) { return command_ ? command_->Finish() 
 
 std::string Lpt1Printer::FailureNotes() const { return command_ ? command_->FailureNotes() : std::string(); }
 
-PrinterFailure Lpt1Printer::FailureOf(int error) const {
+std::string Lpt1Printer::FailureReason() const { return command_ ? command_->FailureReason() : reason_; }
+
+PrinterFailure Lpt1Printer::FailureOf(int error) {
   std::optional<int> status;
   int value = 0;
   if (printerDevice_ && error == EIO && ioctl(fd_, LPGETSTATUS, &value) == 0) status = value;
-  return PrinterFailureOfWriteError(error, status);
+  return Failed(PrinterFailureOfWriteError(error, status), error);
+}
+
+PrinterFailure Lpt1Printer::Failed(PrinterFailure failure, int error) {
+  reason_ = path_ + ": " + std::strerror(error);
+  return failure;
 }
 
 void Lpt1Printer::Close() {

@@ -1,7 +1,7 @@
 #pragma once
 // LPT1 on Linux, as the one setting KORVAN_LPT1 names it: a path (a character
 // device, or a file the bytes are appended to, created if missing) or
-// "|command" (a PrintCommand: one job per print run, started at the run's
+// "|command" (a PrinterCommand: one job per print run, started at the run's
 // first byte and finished at its end, where a command that failed is a
 // printer failure). Unset: /dev/usb/lp0 when it exists, else /dev/lp0. Bytes
 // pass raw. A device or a file stays open from the first byte to the
@@ -14,7 +14,7 @@
 
 #include "console/host_interfaces.h"
 #include "host/lpt1_device.h"
-#include "host/print_command.h"
+#include "host/printer_command.h"
 
 namespace korvan {
 
@@ -48,17 +48,25 @@ class Lpt1Printer : public Lpt1Device {
   // how it ended, then the last lines it wrote on its error output. Written
   // on stderr once the terminal is given back; empty when no job failed.
   std::string FailureNotes() const override;
+  // The device or file and the system's words for its last failure; the
+  // command's, for "|command".
+  std::string FailureReason() const override;
 
  private:
   PrinterFailure OpenPath(const std::string& path, bool create);
-  PrinterFailure FailureOf(int error) const;
+  PrinterFailure FailureOf(int error);
+  // Notes the reason of a failure with `error`, and returns `failure`.
+  PrinterFailure Failed(PrinterFailure failure, int error);
+  // The path opened: the setting, or the default device.
+  std::string path_;
+  std::string reason_;
   // A FIFO or a socket: waits until it takes bytes again. A request to end
   // the program throws ProgramEnd.
   void WaitUntilWritable();
 
   std::string setting_;
   // "|command": one job a run.
-  std::optional<PrintCommand> command_;
+  std::optional<PrinterCommand> command_;
   // A device or a file.
   int fd_ = -1;
   // A Linux printer device (lp or usblp): its status tells an I/O error's kind.

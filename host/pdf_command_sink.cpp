@@ -1,6 +1,6 @@
 #include "host/pdf_command_sink.h"
 
-#include "console/program_exit.h"
+#include "console/program_end.h"
 
 namespace korvan {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The PDF documents of "pdf|COMMAND": each one print job of the command, as
-// "|command" makes them (PrintCommand: /bin/sh -c, a session of its own, its
+// "|command" makes them (PrinterCommand: /bin/sh -c, a session of its own, its
 // error output kept, a failed job noted). The job starts when its document
 // begins and is finished when the document is whole; a document given up
 // stops the command before its input ends, so that it never takes a part of
@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "host/pdf_sink.h"
-#include "host/print_command.h"
+#include "host/printer_command.h"
 
 namespace korvan {
 
@@ -27,14 +27,15 @@ class PdfCommandSink : public PdfSink {
   // returned from there.
   PrinterFailure Write(const unsigned char* data, std::size_t size) override;
   // The job's end: a command that failed is 57. A request to end the program
-  // throws ProgramEnd, as PrintCommand::Finish does.
+  // throws ProgramEnd, as PrinterCommand::Finish does.
   PrinterFailure Commit() override;
   void Abandon() override { command_.Cancel(); }
 
   std::string FailureNotes() const { return command_.FailureNotes(); }
+  std::string FailureReason() const { return command_.FailureReason(); }
 
  private:
-  PrintCommand command_;
+  PrinterCommand command_;
 };
 
 }  // namespace korvan

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdio.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,50 +49,55 @@ std::string NumberedPdfName(const std::string& path, int number) {
   return path.substr(0, dot) + "-" + std::to_string(number) + path.substr(dot);
 }
 
+std::string PartFileName(const std::string& path, long process, unsigned serial) {
+  const std::size_t slash = path.rfind('/');
+  const std::string directory = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  return directory + ".korvan-" + std::to_string(process) + "-" + std::to_string(serial) + ".pdf.part";
+}
+
 PdfFileSink::PdfFileSink(std::string path) : path_(std::move(path)) { buffer_.reserve(kChunk); }
 
 PdfFileSink::~PdfFileSink() { Abandon(); }
 
 PrinterFailure PdfFileSink::Begin() {
   Abandon();
-  if (path_.empty() || path_.back() == '/') return PrinterFailure::kUnavailable;
+  reason_.clear();
+  if (path_.empty() || path_.back() == '/') return Failed(PrinterFailure::kUnavailable, EISDIR);
   struct stat info {};
   if (stat(path_.c_str(), &info) == 0) {
-    if (S_ISDIR(info.st_mode)) return PrinterFailure::kUnavailable;
+    if (S_ISDIR(info.st_mode)) return Failed(PrinterFailure::kUnavailable, EISDIR);
     if (S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode)) {
       // O_NONBLOCK for the opening: a FIFO without a reader fails at once
       // (ENXIO) instead of holding the program. A FIFO keeps it and is
       // waited on with poll(), so that a reader that stops reading cannot
       // hold the program against a request to end it.
       const int fd = open(path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-      if (fd < 0) return PrinterFailure::kUnavailable;
+      if (fd < 0) return Failed(PrinterFailure::kUnavailable, errno);
       polled_ = S_ISFIFO(info.st_mode);
       if (!polled_ && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        const int error = errno;
         close(fd);
-        return PrinterFailure::kUnavailable;
+        return Failed(PrinterFailure::kUnavailable, error);
       }
       fd_ = fd;
       return PrinterFailure::kNone;
     }
   }
   // Beside the file, so that taking its name is a rename in one directory;
-  // hidden, so that a listing does not show a document being written.
-  const std::size_t slash = path_.rfind('/');
-  const std::string directory = slash == std::string::npos ? std::string() : path_.substr(0, slash + 1);
-  const std::string base = path_.substr(directory.size());
+  // hidden, so that a listing does not show a document being written; of a
+  // short name of its own, so that it is a valid name whenever FILE's is.
   static unsigned serial = 0;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name =
-        directory + "." + base + "." + std::to_string(getpid()) + "-" + std::to_string(serial++) + ".part";
+    const std::string name = PartFileName(path_, getpid(), serial++);
     const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd >= 0) {
       fd_ = fd;
       temporary_ = name;
       return PrinterFailure::kNone;
     }
-    if (errno != EEXIST && errno != EINTR) return FailureOfMaking(errno);
+    if (errno != EEXIST && errno != EINTR) return Failed(FailureOfMaking(errno), errno);
   }
-  return PrinterFailure::kUnavailable;
+  return Failed(PrinterFailure::kUnavailable, EEXIST);
 }
 
 PrinterFailure PdfFileSink::Write(const unsigned char* data, std::size_t size) {
@@ -108,7 +114,7 @@ PrinterFailure PdfFileSink::Flush() {
       done += static_cast<std::size_t>(n);
       continue;
     }
-    if (n == 0) return PrinterFailure::kIoError;
+    if (n == 0) return Failed(PrinterFailure::kIoError, EIO);
     // A stray signal goes on with the write; a request to end the program
     // stops it, so that a FIFO nobody reads cannot hold the program.
     if (errno == EINTR && TerminationSignal() == 0) continue;
@@ -116,7 +122,7 @@ PrinterFailure PdfFileSink::Flush() {
       if (!WaitUntilWritable()) return PrinterFailure::kIoError;
       continue;
     }
-    return FailureOfFileError(errno);
+    return Failed(FailureOfFileError(errno), errno);
   }
   buffer_.clear();
   return PrinterFailure::kNone;
@@ -148,8 +154,8 @@ PrinterFailure PdfFileSink::Commit() {
   }
   // The data on the disk before the name: a file under the name is whole.
   // Space that a file system hands out late is short here, not after.
-  if (failure == PrinterFailure::kNone && fsync(fd_) != 0 && errno != EINVAL) failure = FailureOfFileError(errno);
-  if (failure == PrinterFailure::kNone && close(fd_) != 0 && errno != EINTR) failure = FailureOfFileError(errno);
+  if (failure == PrinterFailure::kNone && fsync(fd_) != 0 && errno != EINVAL) failure = Failed(FailureOfFileError(errno), errno);
+  if (failure == PrinterFailure::kNone && close(fd_) != 0 && errno != EINTR) failure = Failed(FailureOfFileError(errno), errno);
   if (failure == PrinterFailure::kNone) {
     fd_ = -1;
     failure = Rename();
@@ -174,9 +180,14 @@ PrinterFailure PdfFileSink::Rename() {
       lastName_ = name;
       return PrinterFailure::kNone;
     }
-    if (errno != EEXIST) return FailureOfMaking(errno);
+    if (errno != EEXIST) return Failed(FailureOfMaking(errno), errno);
   }
-  return PrinterFailure::kUnavailable;
+  return Failed(PrinterFailure::kUnavailable, EEXIST);
+}
+
+PrinterFailure PdfFileSink::Failed(PrinterFailure failure, int error) {
+  reason_ = "pdf:" + path_ + ": " + strerror(error);
+  return failure;
 }
 
 void PdfFileSink::Abandon() {

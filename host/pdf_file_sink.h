@@ -21,6 +21,11 @@ namespace korvan {
 // else "-number" put before the extension of its last component.
 std::string NumberedPdfName(const std::string& path, int number);
 
+// The hidden name a document is written under beside `path` while it is
+// made: ".korvan-PROCESS-SERIAL.pdf.part" in path's folder, some 30
+// characters whatever the length of path's own last component.
+std::string PartFileName(const std::string& path, long process, unsigned serial);
+
 class PdfFileSink : public PdfSink {
  public:
   explicit PdfFileSink(std::string path);
@@ -40,8 +45,13 @@ class PdfFileSink : public PdfSink {
 
   // The name the last document was given; empty before the first.
   const std::string& LastName() const { return lastName_; }
+  // "pdf:FILE" and the system's words for the last failure; empty when the
+  // last document did not fail.
+  const std::string& FailureReason() const { return reason_; }
 
  private:
+  // Notes the system's reason `error` for a failure, and returns it.
+  PrinterFailure Failed(PrinterFailure failure, int error);
   PrinterFailure Flush();
   PrinterFailure Rename();
   // A FIFO: waits until it takes bytes again; false when the program has
@@ -55,6 +65,7 @@ class PdfFileSink : public PdfSink {
   std::vector<unsigned char> buffer_;
   int lastNumber_ = 0;  // the number of the last name given
   std::string lastName_;
+  std::string reason_;
 };
 
 }  // namespace korvan

@@ -3,16 +3,24 @@
 #include <cairo-ft.h>
 #include <cairo-pdf.h>
 #include <cairo.h>
+#include <fcntl.h>
 #include <ft2build.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <utility>
 #include <vector>
 
 #include "host/cp437.h"
 #include "host/label_form.h"
+#include "host/label_layout.h"
+#include "host/label_reader.h"
+#include "host/page_group_blanker.h"
 
 namespace korvan {
 namespace {
@@ -38,6 +46,10 @@ LabelFont LoadLabelFont() {
   LabelFont font;
   const std::string source = std::string("the font ") + kLabelFontFile + " (Debian package fonts-dejavu-core)";
   FT_Face face = nullptr;
+  if (const std::string_view problem = FontFileProblem(kLabelFontFile); !problem.empty()) {
+    font.problem = source + " " + std::string(problem);
+    return font;
+  }
   if (FT_Init_FreeType(&font.library) != 0 || FT_New_Face(font.library, kLabelFontFile, 0, &face) != 0) {
     font.problem = source + " cannot be loaded";
     return font;
@@ -81,6 +93,17 @@ bool StartsWith(std::string_view text, std::string_view prefix) { return text.su
 
 std::string LabelFontProblem() { return TheLabelFont().problem; }
 
+std::string_view FontFileProblem(const char* path) {
+  // Looked at without waiting: FreeType would wait for ever in open() on a
+  // FIFO put in the font's place, before the terminal is even set up.
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return "cannot be loaded";
+  struct stat status {};
+  const bool regular = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+  close(fd);
+  return regular ? "" : "is not a regular file";
+}
+
 std::optional<PdfPrinterTarget> PdfPrinterTargetOf(std::string_view setting) {
   if (StartsWith(setting, "pdf:")) return PdfPrinterTarget{PdfPrinterTarget::Kind::kFile, std::string(setting.substr(4))};
   if (StartsWith(setting, "pdf|")) {
@@ -91,22 +114,30 @@ std::optional<PdfPrinterTarget> PdfPrinterTargetOf(std::string_view setting) {
 
 // ------------------------------------------------------------ the document
 
-// One print run's PDF: the form's labels drawn through Cairo onto the pages
-// of the stock. Cairo writes each page out as it is shown, and the font
-// subset at the end, through WriteOut to the sink.
-class PdfLabelPrinter::Document : public LabelCanvas {
+// One print run's PDF: the labels drawn through Cairo onto the pages of the
+// stock, from the form (layout=form) or from whole labels (the label
+// layout). Cairo writes each page out as it is shown, and the font subset
+// at the end, through WriteOut and the page group blanker to the sink.
+class PdfLabelPrinter::Document : public LabelCanvas, public LabelTaker {
  public:
   Document(const LabelSetting& setting, std::int64_t firstSlot, PdfSink& sink, const LabelFont& font)
-      : stock_(*setting.stock),
-        outline_(setting.outline),
+      : setting_(setting),
+        stock_(setting.stock),
         firstSlot_(firstSlot),
         layout_(TextLayoutOf(stock_)),
         sink_(sink),
         font_(font),
-        form(layout_.columns, *this) {
-    fontSize_ = layout_.glyphScale * kCharacterPitch / font_.advance;
-    // The glyphs' full height, ascent to descent, centred on the line.
-    baseline_ = (layout_.linePitch + (font_.ascent - font_.descent) * fontSize_) / 2;
+        metrics_{font.advance, font.ascent, font.descent},
+        blanker_([this](const unsigned char* data, std::size_t size) { return ToSink(data, size); }) {
+    if (setting.layout == TextLayoutKind::kForm) {
+      form_.emplace(layout_.columns, *this);
+      fontSize_ = layout_.glyphScale * kCharacterPitch / font_.advance;
+      // The glyphs' full height, ascent to descent, centred on the line.
+      baseline_ = (layout_.linePitch + (font_.ascent - font_.descent) * fontSize_) / 2;
+    } else {
+      reader_.emplace(*this);
+      fontSize_ = kLargestCharacterSize;
+    }
   }
 
   ~Document() override {
@@ -119,39 +150,68 @@ class PdfLabelPrinter::Document : public LabelCanvas {
   Document(const Document&) = delete;
   Document& operator=(const Document&) = delete;
 
+  std::size_t Feed(const char* data, std::size_t size) {
+    return form_ ? form_->Feed(data, size) : reader_->Feed(data, size);
+  }
+  bool Flush() { return form_ ? form_->Flush() : reader_->Flush(); }
+  std::int64_t LabelsUsed() const { return form_ ? form_->LabelsUsed() : reader_->LabelsUsed(); }
+  std::vector<LineCut>& Cuts() { return cuts_; }
+
+  // ------------------------------------------------- the form (layout=form)
+
   bool StartLabel(std::int64_t label) override {
-    if (surface_ == nullptr && !Create()) return false;
-    const LabelPlace place = PlaceOfSlot(stock_, firstSlot_ + label);
-    if (place.page != page_) {
-      if (page_ >= 0) {
-        cairo_show_page(cr_);
-        if (!Good()) return false;
-      }
-      page_ = place.page;
-      if (outline_) DrawOutlines();
-    }
-    labelX_ = place.x;
-    labelY_ = place.y;
+    if (!PlaceLabel(label)) return false;
     return Good();
   }
 
   bool PrintText(int line, int column, std::string_view bytes) override {
-    glyphs_.clear();
-    clusters_.clear();
-    text_.clear();
-    const double y = labelY_ + line * layout_.linePitch + baseline_;
-    double x = labelX_ + column * layout_.characterPitch;
-    for (const char byte : bytes) {
-      const auto code = static_cast<unsigned char>(byte);
-      const std::string& utf8 = font_.utf8[code];
-      glyphs_.push_back({font_.glyph[code], x, y});
-      clusters_.push_back({static_cast<int>(utf8.size()), 1});
-      text_ += utf8;
-      x += layout_.characterPitch;
+    ShowGlyphs(bytes, labelX_ + column * layout_.characterPitch, layout_.characterPitch,
+               labelY_ + line * layout_.linePitch + baseline_);
+    return Good();
+  }
+
+  // ------------------------------------------------- the label layout
+
+  bool TakeLabel(std::int64_t label, const LabelText& text) override {
+    if (!PlaceLabel(label)) return false;
+    std::array<int, kLinesPerLabel> lengths{};
+    int lines = 0, longest = 0;
+    for (int n = 0; n < kLinesPerLabel; ++n) {
+      const std::string& line = text.lines[static_cast<std::size_t>(n)];
+      const std::size_t last = line.find_last_not_of(' ');
+      const std::int64_t length = (last == std::string::npos ? 0 : static_cast<std::int64_t>(last) + 1) +
+                                  text.beyond[static_cast<std::size_t>(n)];
+      lengths[static_cast<std::size_t>(n)] = static_cast<int>(std::min<std::int64_t>(length, 1 << 30));
+      if (length > 0) lines = n + 1;
+      longest = std::max(longest, lengths[static_cast<std::size_t>(n)]);
     }
-    cairo_show_text_glyphs(cr_, text_.data(), static_cast<int>(text_.size()), glyphs_.data(),
-                           static_cast<int>(glyphs_.size()), clusters_.data(), static_cast<int>(clusters_.size()),
-                           cairo_text_cluster_flags_t{});
+    if (lines == 0) return Good();
+    const LabelBox box{labelX_, labelY_, stock_.labelWidth, stock_.labelHeight, stock_.shape, setting_.Margin()};
+    const LabelTextSetting set = SetLabelText(box, metrics_, longest, lines);
+    if (set.size != fontSize_) {
+      fontSize_ = set.size;
+      cairo_set_font_size(cr_, fontSize_);
+    }
+    // The label's lines in one call: Cairo notes the extents of each call
+    // for the page, and one box a label costs it less than one a line.
+    ClearGlyphs();
+    for (int n = 0; n < lines; ++n) {
+      const auto index = static_cast<std::size_t>(n);
+      const std::string& line = text.lines[index];
+      const int length = lengths[index];
+      if (length == 0) continue;
+      const auto shown = static_cast<std::size_t>(std::min(length, set.columns));
+      if (shown > 0) {
+        AddGlyphs(std::string_view(line).substr(0, shown), set.left, set.characterPitch,
+                  set.firstBaseline + n * set.linePitch);
+      }
+      if (length > set.columns) {
+        const std::size_t stored = std::min<std::size_t>(line.size(), static_cast<std::size_t>(length));
+        cuts_.push_back({label + 1, n + 1, line.substr(std::min(shown, stored), stored - std::min(shown, stored)),
+                         text.beyond[index]});
+      }
+    }
+    ShowGlyphsAdded();
     return Good();
   }
 
@@ -159,6 +219,9 @@ class PdfLabelPrinter::Document : public LabelCanvas {
   PrinterFailure Finish() {
     if (surface_ == nullptr) return PrinterFailure::kNone;
     cairo_surface_finish(surface_);
+    if (sinkFailure_ == PrinterFailure::kNone && !blanker_.Finish() && sinkFailure_ == PrinterFailure::kNone) {
+      sinkFailure_ = PrinterFailure::kIoError;
+    }
     return Failure();
   }
 
@@ -173,8 +236,62 @@ class PdfLabelPrinter::Document : public LabelCanvas {
   static cairo_status_t WriteOut(void* closure, const unsigned char* data, unsigned int length) {
     auto& self = *static_cast<Document*>(closure);
     if (self.discarding_ || self.sinkFailure_ != PrinterFailure::kNone) return CAIRO_STATUS_WRITE_ERROR;
-    self.sinkFailure_ = self.sink_.Write(data, length);
-    return self.sinkFailure_ == PrinterFailure::kNone ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+    return self.blanker_.Write(data, length) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+  }
+
+  bool ToSink(const unsigned char* data, std::size_t size) {
+    if (sinkFailure_ != PrinterFailure::kNone) return false;
+    sinkFailure_ = sink_.Write(data, size);
+    return sinkFailure_ == PrinterFailure::kNone;
+  }
+
+  // The page of label `label` is the one drawn, and labelX_, labelY_ its
+  // corner, moved by the offsets.
+  bool PlaceLabel(std::int64_t label) {
+    if (surface_ == nullptr && !Create()) return false;
+    const LabelPlace place = PlaceOfSlot(stock_, firstSlot_ + label);
+    if (place.page != page_) {
+      if (page_ >= 0) {
+        cairo_show_page(cr_);
+        if (!Good()) return false;
+      }
+      page_ = place.page;
+      if (setting_.outline) DrawOutlines();
+    }
+    labelX_ = place.x + setting_.offsetX;
+    labelY_ = place.y + setting_.offsetY;
+    return true;
+  }
+
+  void ShowGlyphs(std::string_view bytes, double x, double pitch, double y) {
+    ClearGlyphs();
+    AddGlyphs(bytes, x, pitch, y);
+    ShowGlyphsAdded();
+  }
+
+  void ClearGlyphs() {
+    glyphs_.clear();
+    clusters_.clear();
+    text_.clear();
+  }
+
+  // Glyphs from x, `pitch` apart, on the baseline y, to be shown together.
+  void AddGlyphs(std::string_view bytes, double x, double pitch, double y) {
+    for (const char byte : bytes) {
+      const auto code = static_cast<unsigned char>(byte);
+      const std::string& utf8 = font_.utf8[code];
+      glyphs_.push_back({font_.glyph[code], x, y});
+      clusters_.push_back({static_cast<int>(utf8.size()), 1});
+      text_ += utf8;
+      x += pitch;
+    }
+  }
+
+  void ShowGlyphsAdded() {
+    if (glyphs_.empty()) return;
+    cairo_show_text_glyphs(cr_, text_.data(), static_cast<int>(text_.size()), glyphs_.data(),
+                           static_cast<int>(glyphs_.size()), clusters_.data(), static_cast<int>(clusters_.size()),
+                           cairo_text_cluster_flags_t{});
   }
 
   bool Create() {
@@ -195,16 +312,23 @@ class PdfLabelPrinter::Document : public LabelCanvas {
     return Good();
   }
 
-  // The edge of every label of the page, just inside it.
+  // The edge of every label of the page, just inside it, moved by the
+  // offsets as the text is.
   void DrawOutlines() {
     cairo_save(cr_);
     cairo_set_source_rgb(cr_, kOutlineGrey, kOutlineGrey, kOutlineGrey);
     cairo_set_line_width(cr_, kOutlineWidth);
-    const std::int64_t first = page_ * stock_.LabelsPerPage();
-    for (int n = 0; n < stock_.LabelsPerPage(); ++n) {
-      const LabelPlace place = PlaceOfSlot(stock_, first + n);
-      cairo_rectangle(cr_, place.x + kOutlineWidth / 2, place.y + kOutlineWidth / 2, stock_.labelWidth - kOutlineWidth,
-                      stock_.labelHeight - kOutlineWidth);
+    const double inset = kOutlineWidth / 2;
+    for (const LabelCorner& corner : stock_.corners) {
+      const double x = corner.x + setting_.offsetX, y = corner.y + setting_.offsetY;
+      if (stock_.shape == LabelShape::kRound) {
+        const double radius = stock_.labelWidth / 2;
+        cairo_new_sub_path(cr_);
+        cairo_arc(cr_, x + radius, y + radius, radius - inset, 0, 2 * M_PI);
+      } else {
+        cairo_rectangle(cr_, x + inset, y + inset, stock_.labelWidth - kOutlineWidth,
+                        stock_.labelHeight - kOutlineWidth);
+      }
     }
     cairo_stroke(cr_);
     cairo_restore(cr_);
@@ -212,14 +336,15 @@ class PdfLabelPrinter::Document : public LabelCanvas {
 
   bool Good() const { return Failure() == PrinterFailure::kNone; }
 
+  const LabelSetting& setting_;
   const LabelStock& stock_;
-  const bool outline_;
   const std::int64_t firstSlot_;
-  const LabelTextLayout layout_;
+  const LabelTextLayout layout_;  // the form's
   PdfSink& sink_;
   const LabelFont& font_;
+  const FontMetrics metrics_;
   double fontSize_ = 0;
-  double baseline_ = 0;  // from a line's top
+  double baseline_ = 0;  // the form's, from a line's top
 
   cairo_surface_t* surface_ = nullptr;  // made at the first label
   cairo_t* cr_ = nullptr;
@@ -227,13 +352,16 @@ class PdfLabelPrinter::Document : public LabelCanvas {
   double labelX_ = 0, labelY_ = 0;
   PrinterFailure sinkFailure_ = PrinterFailure::kNone;
   bool discarding_ = false;
+  PageGroupBlanker blanker_;
 
   std::vector<cairo_glyph_t> glyphs_;
   std::vector<cairo_text_cluster_t> clusters_;
   std::string text_;
+  std::vector<LineCut> cuts_;
 
- public:
-  LabelForm form;  // last: it is made with this canvas's layout
+  // Last: made with this taker or canvas.
+  std::optional<LabelForm> form_;
+  std::optional<LabelReader> reader_;
 };
 
 // ------------------------------------------------------------- the printer
@@ -251,6 +379,7 @@ PrinterFailure PdfLabelPrinter::BeginRun() {
   if (!font.problem.empty()) return PrinterFailure::kUnavailable;
   if (const PrinterFailure failure = sink_->Begin(); failure != PrinterFailure::kNone) return failure;
   const std::int64_t firstSlot = firstRun_ ? setting_.start - 1 : 0;
+  cuts_.clear();
   document_ = std::make_unique<Document>(setting_, firstSlot, *sink_, font);
   return PrinterFailure::kNone;
 }
@@ -258,7 +387,7 @@ PrinterFailure PdfLabelPrinter::BeginRun() {
 PrinterFailure PdfLabelPrinter::Write(const char* data, std::size_t size, std::size_t& written) {
   written = 0;
   if (document_ == nullptr) return PrinterFailure::kUnavailable;
-  written = document_->form.Feed(data, size);
+  written = document_->Feed(data, size);
   const PrinterFailure failure = document_->Failure();
   if (written < size || failure != PrinterFailure::kNone) {
     AbandonRun();
@@ -269,17 +398,18 @@ PrinterFailure PdfLabelPrinter::Write(const char* data, std::size_t size, std::s
 
 PrinterFailure PdfLabelPrinter::EndRun() {
   if (document_ == nullptr) return PrinterFailure::kNone;
-  const std::int64_t labels = document_->form.LabelsUsed();
+  const std::int64_t labels = document_->LabelsUsed();
   if (labels == 0) {
     AbandonRun();
     return PrinterFailure::kNone;
   }
-  document_->form.Flush();
+  document_->Flush();
   PrinterFailure failure = document_->Finish();
   if (failure != PrinterFailure::kNone) {
     AbandonRun();
     return failure;
   }
+  cuts_ = std::move(document_->Cuts());
   document_.reset();
   failure = sink_->Commit();
   if (failure != PrinterFailure::kNone) return failure;
@@ -290,6 +420,7 @@ PrinterFailure PdfLabelPrinter::EndRun() {
 
 void PdfLabelPrinter::AbandonRun() {
   if (document_ == nullptr) return;
+  cuts_.clear();
   document_.reset();
   sink_->Abandon();
 }

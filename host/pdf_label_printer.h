@@ -1,9 +1,12 @@
 #pragma once
-// The PDF label printer: a virtual continuous-form text printer loaded with
-// the label stock of KORVAN_LABELS. It takes exactly the bytes a real
-// printer gets and makes one PDF document of each print run, the labels laid
-// onto the stock in order: on the roll one page a label, on a sheet left to
-// right and top to bottom, a new page when the sheet is full.
+// The PDF label printer: loaded with the label stock of KORVAN_LABELS, it
+// takes exactly the bytes a text printer gets and makes one PDF document of
+// each print run, the labels laid onto the stock in order: on the roll one
+// page a label, on a sheet left to right and top to bottom, a new page when
+// the sheet is full. Each label's text is set by the label layout (fitted
+// and centred inside the margin, label_layout.h), or by layout=form as a
+// continuous-form text printer prints it (label_form.h). Under the label
+// layout a line that is cut is recorded for the run's report.
 //
 // The text is set in DejaVu Sans Mono (Debian fonts-dejavu-core), which has
 // a glyph for every code of code page 437, and can be searched and copied.
@@ -14,13 +17,15 @@
 // some tens of bytes a page.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/host_interfaces.h"
-#include "host/label_stock.h"
+#include "host/label_setting.h"
 #include "host/pdf_sink.h"
 
 namespace korvan {
@@ -31,6 +36,18 @@ inline constexpr const char* kLabelFontFile = "/usr/share/fonts/truetype/dejavu/
 // Empty when the font can be loaded and has every glyph the printer prints;
 // otherwise a one-line message that says what is missing.
 std::string LabelFontProblem();
+// Why the font file at `path` cannot be read, found without waiting (a FIFO
+// in its place does not hold the program): "cannot be loaded", "is not a
+// regular file"; empty when it is a regular file that can be opened.
+std::string_view FontFileProblem(const char* path);
+
+// A line the label layout could not set whole, even at the smallest size.
+struct LineCut {
+  std::int64_t label = 0;  // in the print, from 1
+  int line = 0;            // in the label, from 1
+  std::string lost;        // the characters cut off (code page 437)
+  std::int64_t beyond = 0;  // more characters lost past those (a line of over 1,024)
+};
 
 class PdfLabelPrinter {
  public:
@@ -56,6 +73,9 @@ class PdfLabelPrinter {
   bool RunOpen() const { return document_ != nullptr; }
   // Labels in the documents made so far.
   std::int64_t LabelsPrinted() const { return labelsPrinted_; }
+  // The lines cut in the run ended last; empty under layout=form, where a
+  // cut is the form's own behaviour.
+  const std::vector<LineCut>& LastRunCuts() const { return cuts_; }
 
  private:
   class Document;
@@ -65,6 +85,7 @@ class PdfLabelPrinter {
   std::unique_ptr<Document> document_;
   bool firstRun_ = true;
   std::int64_t labelsPrinted_ = 0;
+  std::vector<LineCut> cuts_;
 };
 
 // The two forms of KORVAN_LPT1 that name the PDF label printer:

@@ -3,7 +3,9 @@
 #include <memory>
 #include <utility>
 
-#include "console/program_exit.h"
+#include "console/message_writer.h"
+#include "console/program_end.h"
+#include "host/cp437.h"
 #include "host/pdf_command_sink.h"
 #include "host/pdf_file_sink.h"
 #include "host/signals.h"
@@ -25,13 +27,16 @@ std::unique_ptr<PdfSink> SinkOf(const PdfPrinterTarget& target, PdfFileSink*& fi
 }  // namespace
 
 PdfPrinterDevice::PdfPrinterDevice(const PdfPrinterTarget& target, std::optional<LabelSetting> labels)
-    : usable_(labels.has_value()), printer_(labels.value_or(LabelSetting{}), SinkOf(target, file_, command_)) {}
+    : target_(target.target),
+      usable_(labels.has_value()),
+      printer_(labels ? std::move(*labels) : LabelSetting{}, SinkOf(target, file_, command_)) {}
 
 PdfPrinterDevice::~PdfPrinterDevice() { Close(); }
 
 PrinterFailure PdfPrinterDevice::Open() {
   if (printer_.RunOpen()) return PrinterFailure::kNone;
   if (!usable_) return PrinterFailure::kUnavailable;
+  ++prints_;
   return printer_.BeginRun();
 }
 
@@ -51,14 +56,45 @@ PrinterFailure PdfPrinterDevice::EndRun(bool abandoned) {
     return PrinterFailure::kNone;
   }
   const PrinterFailure failure = printer_.EndRun();
-  if (failure != PrinterFailure::kNone) EndIfAsked();
+  if (failure != PrinterFailure::kNone) {
+    EndIfAsked();
+    return failure;
+  }
+  NoteCuts();
   return failure;
+}
+
+void PdfPrinterDevice::NoteCuts() {
+  const std::vector<LineCut>& cuts = printer_.LastRunCuts();
+  if (cuts.empty()) return;
+  std::string print = "print " + std::to_string(prints_);
+  if (file_ != nullptr) {
+    // A device or a FIFO has no name of its own: its path is the name.
+    print.append(" (").append(file_->LastName().empty() ? target_ : file_->LastName()).append(")");
+  } else {
+    print.append(" (the job of ").append(target_).append(")");
+  }
+  for (const LineCut& cut : cuts) {
+    std::string lost;
+    for (const char byte : cut.lost) AppendGlyphUtf8(static_cast<std::uint8_t>(byte), lost);
+    const std::int64_t count = static_cast<std::int64_t>(cut.lost.size()) + cut.beyond;
+    std::string line = print + ", label " + std::to_string(cut.label) + ", line " + std::to_string(cut.line) +
+                       ": cut, " + std::to_string(count) + (count == 1 ? " character" : " characters") +
+                       " lost: \"" + lost + "\"";
+    if (cut.beyond > 0) line += " and " + std::to_string(cut.beyond) + " more";
+    cutNotes_ += MessageLine(line);
+  }
 }
 
 void PdfPrinterDevice::Close() { printer_.AbandonRun(); }
 
 std::string PdfPrinterDevice::FailureNotes() const {
-  return command_ != nullptr ? command_->FailureNotes() : std::string();
+  return cutNotes_ + (command_ != nullptr ? command_->FailureNotes() : std::string());
+}
+
+std::string PdfPrinterDevice::FailureReason() const {
+  if (!usable_) return "KORVAN_LABELS names no stock that can be used";
+  return command_ != nullptr ? command_->FailureReason() : file_->FailureReason();
 }
 
 std::string PdfPrinterDevice::LastFileName() const { return file_ != nullptr ? file_->LastName() : std::string(); }

@@ -11,12 +11,17 @@
 // Failures as the other kinds give them: a file that cannot be made 68, no
 // room for it 27, a command that fails 57. A request to end the program
 // (SIGTERM, SIGHUP) gives the run up and throws ProgramEnd.
+//
+// A line the label layout cut is no failure of the print, which goes on; it
+// is told once the program has ended, among the failure notes, one line
+// each: which print (its number in the program's run, its file or job),
+// which label, which line, and the characters lost.
 
 #include <cstddef>
 #include <optional>
 #include <string>
 
-#include "host/label_stock.h"
+#include "host/label_setting.h"
 #include "host/lpt1_device.h"
 #include "host/pdf_label_printer.h"
 
@@ -43,7 +48,9 @@ class PdfPrinterDevice : public Lpt1Device {
   // A run still open was cut short by the program's end: its document is
   // given up. Never throws.
   void Close() override;
+  // The lines cut, then what failed commands said.
   std::string FailureNotes() const override;
+  std::string FailureReason() const override;
 
   // The name the last document of "pdf:FILE" was given; empty before the
   // first, and for a command.
@@ -55,7 +62,13 @@ class PdfPrinterDevice : public Lpt1Device {
 
   PdfFileSink* file_ = nullptr;        // the printer's sink, for "pdf:FILE"
   PdfCommandSink* command_ = nullptr;  // or for "pdf|COMMAND"
+  // The run's lines cut, told as notes once the run's document is made.
+  void NoteCuts();
+
+  std::string target_;                 // the file or the command, for the notes
   bool usable_;
+  int prints_ = 0;                     // print runs begun
+  std::string cutNotes_;
   PdfLabelPrinter printer_;            // last: it owns the sink
 };
 

@@ -8,25 +8,46 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <memory>
 
-#include "console/program_exit.h"
+#include "console/program_end.h"
 #include "console/text.h"
 #include "host/cp437.h"
 #include "host/file_failures.h"
 #include "host/signals.h"
+#include "host/write_all.h"
 
 namespace korvan {
 namespace {
 
+// The process's current directory as far as the host knows it. A directory
+// removed before or after the start has no name left for getcwd; the kernel
+// still tells the name it had, marked " (deleted)", and that is what is
+// shown, never a directory the program would then write into.
 std::string ProcessDirectory() {
   std::string buffer(256, '\0');
   for (;;) {
     if (getcwd(buffer.data(), buffer.size()) != nullptr) return buffer.c_str();
-    // A directory removed before the start has no name left; the root stands in.
-    if (errno != ERANGE) return "/";
+    if (errno != ERANGE) break;
     buffer.resize(buffer.size() * 2);
   }
+  char link[4096];
+  const ssize_t length = readlink("/proc/self/cwd", link, sizeof link - 1);
+  if (length <= 0 || link[0] != '/') return "/";
+  std::string known(link, static_cast<std::size_t>(length));
+  constexpr std::string_view kDeleted = " (deleted)";
+  if (known.size() > kDeleted.size() && known.ends_with(kDeleted)) known.resize(known.size() - kDeleted.size());
+  return known;
+}
+
+// The directory held open for the current one. O_PATH where it may not be
+// read: names in it are still opened from it, and its listing then fails
+// as the host says.
+int OpenDirectory(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) fd = open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  return fd;
 }
 
 // The names of an absolute host path, "." and ".." taken out as DOS takes
@@ -65,8 +86,13 @@ std::string HostBytes(const Text& name) {
 }
 
 void AppendName(std::string& path, const std::string& name) {
-  path += '/';
+  if (!path.empty() && path != "/") path += '/';
   path += name;
+}
+
+std::string Joined(const std::string& directory, const std::string& name) {
+  if (directory.empty() || directory == ".") return name;
+  return directory == "/" ? "/" + name : directory + "/" + name;
 }
 
 struct DirCloser {
@@ -74,16 +100,23 @@ struct DirCloser {
 };
 using DirPointer = std::unique_ptr<DIR, DirCloser>;
 
-// The host name of `name` in the host directory `directory`: the entry spelt
-// exactly so first, else the first (in the host's order) equal to it without
-// regard to case, else the name itself for a new entry.
-std::string FindEntry(const std::string& directory, const Text& name) {
+// The directory at `path` from `at`, opened for reading its entries.
+DirPointer OpenListing(int at, const std::string& path) {
+  const int fd = openat(at, path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  DIR* dir = fdopendir(fd);
+  if (dir == nullptr) close(fd);
+  return DirPointer(dir);
+}
+
+// The host name of `name` in the host directory `directory` (from `at`): the
+// entry spelt exactly so first, else the first (in the host's order) equal
+// to it without regard to case, else the name itself for a new entry.
+std::string FindEntry(int at, const std::string& directory, const Text& name) {
   const std::string bytes = HostBytes(name);
-  std::string candidate = directory;
-  AppendName(candidate, bytes);
   struct stat status {};
-  if (stat(candidate.c_str(), &status) == 0 || errno != ENOENT) return bytes;
-  DirPointer dir(opendir(directory.empty() ? "/" : directory.c_str()));
+  if (fstatat(at, Joined(directory, bytes).c_str(), &status, 0) == 0 || errno != ENOENT) return bytes;
+  DirPointer dir = OpenListing(at, directory);
   if (!dir) return bytes;
   const std::string wanted = AsciiUpper(name);
   std::string folded;
@@ -98,10 +131,10 @@ std::string FindEntry(const std::string& directory, const Text& name) {
 
 // Opens without waiting: a FIFO with no writer, or no reader, would hold
 // the program in open() where no key and no signal reaches it.
-int OpenWithoutBlocking(const std::string& hostPath, int flags) {
+int OpenWithoutBlocking(int at, const std::string& hostPath, int flags) {
   int fd;
   do {
-    fd = open(hostPath.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+    fd = openat(at, hostPath.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
   } while (fd < 0 && errno == EINTR);
   return fd;
 }
@@ -109,16 +142,17 @@ int OpenWithoutBlocking(const std::string& hostPath, int flags) {
 // A label file is a regular file. Anything else in its place (a directory,
 // a FIFO, a device such as /dev/zero, which would give bytes for ever) is
 // refused as DOS refuses a directory, and closed. A regular file is then
-// read and written as usual, waiting.
-FileFailure RegularFileOnly(int fd) {
+// read and written as usual, waiting. `error` tells the system's reason.
+FileFailure RegularFileOnly(int fd, int& error) {
   struct stat status {};
   if (fstat(fd, &status) != 0) {
-    const int error = errno;
+    error = errno;
     close(fd);
     return FileFailureFromErrno(error);
   }
   if (!S_ISREG(status.st_mode)) {
     close(fd);
+    error = S_ISDIR(status.st_mode) ? EISDIR : EACCES;
     return FileFailure::kAccessDenied;
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -126,73 +160,123 @@ FileFailure RegularFileOnly(int fd) {
 }
 
 // Why an open failed. ENOENT says only that something on the path is
-// missing; a name that is there but cannot be opened at all (a FIFO with no
-// reader gives ENXIO, a socket ENXIO, a device without its driver ENODEV)
-// is no file: access refused.
-FileFailure OpenFailure(int error, const std::string& hostPath) {
+// missing: the file, or a directory on the way. When creating, that may
+// also be a directory there but removed: one with no links left, such as a
+// current directory deleted under the program, can hold no new file, and
+// is a path not found, where a name read from it is a file not found. A
+// name that is there but cannot be opened at all (a FIFO with no reader
+// gives ENXIO, a socket ENXIO, a device without its driver ENODEV) is no
+// file: access refused.
+FileFailure OpenFailure(int error, int at, const std::string& hostPath, bool creating) {
   struct stat status {};
   if (error != ENOENT) {
-    if (stat(hostPath.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) {
+    if (fstatat(at, hostPath.c_str(), &status, 0) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) {
       return FileFailure::kAccessDenied;
     }
     return FileFailureFromErrno(error);
   }
   const std::size_t slash = hostPath.rfind('/');
-  const std::string parent = slash == 0 || slash == std::string::npos ? "/" : hostPath.substr(0, slash);
-  if (stat(parent.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return FileFailure::kPathNotFound;
+  const std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : hostPath.substr(0, slash);
+  if (fstatat(at, parent.c_str(), &status, 0) != 0 || !S_ISDIR(status.st_mode) || (creating && status.st_nlink == 0)) {
+    return FileFailure::kPathNotFound;
+  }
   return FileFailure::kNotFound;
 }
 
 }  // namespace
 
-PosixFileSystem::PosixFileSystem() : currentDirectory_(ProcessDirectory()) {}
+PosixFileSystem::PosixFileSystem() : currentDirectory_(ProcessDirectory()), base_(OpenDirectory(".")) {
+  processDirectory_ = base_ >= 0;
+  currentNames_ = SplitHostPath(currentDirectory_);
+}
 
 PosixFileSystem::PosixFileSystem(const std::string& hostDirectory)
     : currentDirectory_(!hostDirectory.empty() && hostDirectory[0] == '/' ? hostDirectory
-                                                                           : ProcessDirectory() + "/" + hostDirectory) {}
+                                                                           : ProcessDirectory() + "/" + hostDirectory),
+      base_(OpenDirectory(currentDirectory_)) {
+  currentNames_ = SplitHostPath(currentDirectory_);
+}
 
-std::vector<std::string> PosixFileSystem::HostCurrentNames() const {
-  return SplitHostPath(currentDirectory_);
+PosixFileSystem::~PosixFileSystem() {
+  if (base_ >= 0) close(base_);
 }
 
 DosPath PosixFileSystem::CurrentDirectory() {
   DosPath path;
-  for (const std::string& name : HostCurrentNames()) path.push_back(Utf8ToCp437(name));
+  for (const std::string& name : currentNames_) path.push_back(Utf8ToCp437(name));
   return path;
 }
 
-std::string PosixFileSystem::HostPath(const DosPath& path) const {
+PosixFileSystem::Place PosixFileSystem::PlaceOf(const DosPath& path) const {
   // The components shared with the current directory keep the host's own
   // bytes, which the code page 437 form may not give back (a '?' for a
-  // character without a code); the rest are looked up.
-  const std::vector<std::string> current = HostCurrentNames();
-  std::string host;
-  std::size_t i = 0;
-  for (; i < path.size() && i < current.size() && path[i] == Utf8ToCp437(current[i]); ++i) AppendName(host, current[i]);
-  for (; i < path.size(); ++i) AppendName(host, FindEntry(host, path[i]));
-  return host.empty() ? "/" : host;
+  // character without a code); the rest are looked up. A path that holds
+  // the whole current directory is taken from the directory held open.
+  std::size_t shared = 0;
+  while (shared < path.size() && shared < currentNames_.size() && path[shared] == Utf8ToCp437(currentNames_[shared])) {
+    ++shared;
+  }
+  const bool below = shared == currentNames_.size() && base_ >= 0;
+  Place place{below ? base_ : AT_FDCWD, below ? "" : "/"};
+  if (!below) {
+    for (std::size_t i = 0; i < shared; ++i) AppendName(place.path, currentNames_[i]);
+  }
+  for (std::size_t i = shared; i < path.size(); ++i) {
+    AppendName(place.path, FindEntry(place.directory, place.path, path[i]));
+  }
+  // Pushed, not assigned: GCC 12 at -O3 warns falsely (-Wrestrict) on the assignment.
+  if (place.path.empty()) place.path.push_back('.');
+  return place;
+}
+
+std::string PosixFileSystem::HostPath(const DosPath& path) const {
+  const Place place = PlaceOf(path);
+  if (place.directory == AT_FDCWD || processDirectory_) return place.path;
+  return place.path == "." ? currentDirectory_ : Joined(currentDirectory_, place.path);
+}
+
+FileFailure PosixFileSystem::Failed(FileFailure failure, const std::string& path, int error) {
+  reason_ = path + ": " + std::strerror(error);
+  return failure;
 }
 
 FileFailure PosixFileSystem::OpenForReading(const DosPath& path, FileHandle& handle) {
-  const std::string host = HostPath(path);
-  const int fd = OpenWithoutBlocking(host, O_RDONLY);
-  if (fd < 0) return OpenFailure(errno, host);
-  if (const FileFailure failure = RegularFileOnly(fd); failure != FileFailure::kNone) return failure;
+  reason_.clear();
+  const Place place = PlaceOf(path);
+  const std::string shown = HostPath(path);
+  const int fd = OpenWithoutBlocking(place.directory, place.path, O_RDONLY);
+  if (fd < 0) {
+    const int error = errno;
+    return Failed(OpenFailure(error, place.directory, place.path, false), shown, error);
+  }
+  int error = 0;
+  if (const FileFailure failure = RegularFileOnly(fd, error); failure != FileFailure::kNone) {
+    return Failed(failure, shown, error);
+  }
   handle = fd;
+  open_.emplace_back(fd, shown);
   return FileFailure::kNone;
 }
 
 FileFailure PosixFileSystem::OpenForWriting(const DosPath& path, FileHandle& handle) {
-  const std::string host = HostPath(path);
+  reason_.clear();
+  const Place place = PlaceOf(path);
+  const std::string shown = HostPath(path);
   // An existing file, whatever the case of its name, is emptied and written
   // anew; a new one is created under the name given. Not emptied by the
   // opening itself: only once it is known to be a regular file that no
   // other run of the program is writing.
   int fd = -1;
   for (int attempt = 0;; ++attempt) {
-    fd = OpenWithoutBlocking(host, O_WRONLY | O_CREAT);
-    if (fd < 0) return OpenFailure(errno, host);
-    if (const FileFailure failure = RegularFileOnly(fd); failure != FileFailure::kNone) return failure;
+    fd = OpenWithoutBlocking(place.directory, place.path, O_WRONLY | O_CREAT);
+    if (fd < 0) {
+      const int error = errno;
+      return Failed(OpenFailure(error, place.directory, place.path, true), shown, error);
+    }
+    int error = 0;
+    if (const FileFailure failure = RegularFileOnly(fd, error); failure != FileFailure::kNone) {
+      return Failed(failure, shown, error);
+    }
     // Held until the file is closed. Another run that holds it is still
     // writing its own lines there: that run's file is left as it is. A file
     // system that keeps no locks at all is written without one.
@@ -202,6 +286,7 @@ FileFailure PosixFileSystem::OpenForWriting(const DosPath& path, FileHandle& han
     } while (locked != 0 && errno == EINTR);
     if (locked != 0 && errno == EWOULDBLOCK) {
       close(fd);
+      reason_ = shown + ": another run of Korvan is writing it";
       return FileFailure::kLocked;
     }
     // An import replaces a list by renaming a new file onto its name while
@@ -209,8 +294,9 @@ FileFailure PosixFileSystem::OpenForWriting(const DosPath& path, FileHandle& han
     // and locked just after it has no name any more, and lines written
     // there would be lost. The name must still give the file locked.
     struct stat opened {}, named {};
-    const bool nameGivesIt = fstat(fd, &opened) != 0 || (stat(host.c_str(), &named) == 0 &&
-                                                         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino);
+    const bool nameGivesIt =
+        fstat(fd, &opened) != 0 || (fstatat(place.directory, place.path.c_str(), &named, 0) == 0 &&
+                                    opened.st_dev == named.st_dev && opened.st_ino == named.st_ino);
     if (nameGivesIt || attempt == 3) break;
     close(fd);
   }
@@ -221,14 +307,16 @@ FileFailure PosixFileSystem::OpenForWriting(const DosPath& path, FileHandle& han
   if (emptied != 0) {
     const int error = errno;
     close(fd);
-    return FileFailureFromErrno(error);
+    return Failed(FileFailureFromErrno(error), shown, error);
   }
   handle = fd;
+  open_.emplace_back(fd, shown);
   return FileFailure::kNone;
 }
 
 FileFailure PosixFileSystem::Read(FileHandle handle, char* buffer, std::size_t size, std::size_t& got) {
   got = 0;
+  reason_.clear();
   // A file too large to be read in the time left: reading ends with the
   // program, not after the last byte.
   if (const int signal = TerminationSignal(); signal != 0) EndBySignal(signal);
@@ -238,52 +326,57 @@ FileFailure PosixFileSystem::Read(FileHandle handle, char* buffer, std::size_t s
       got = static_cast<std::size_t>(n);
       return FileFailure::kNone;
     }
-    if (errno != EINTR) return FileFailureFromErrno(errno);
+    if (const int error = errno; error != EINTR) return Failed(FileFailureFromErrno(error), PathOf(handle), error);
   }
 }
 
 FileFailure PosixFileSystem::Write(FileHandle handle, const char* data, std::size_t size, std::size_t& written) {
-  written = 0;
-  while (written < size) {
-    const ssize_t n = write(handle, data + written, size - written);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return FileFailureFromErrno(errno);
-    }
-    // A regular file that takes nothing has no room left.
-    if (n == 0) return FileFailure::kNoSpace;
-    written += static_cast<std::size_t>(n);
-  }
-  return FileFailure::kNone;
+  reason_.clear();
+  // A regular file that takes nothing has no room left (ENOSPC).
+  int error = 0;
+  written = WriteAll(handle, data, size, error);
+  return error == 0 ? FileFailure::kNone : Failed(FileFailureFromErrno(error), PathOf(handle), error);
 }
 
 FileFailure PosixFileSystem::Truncate(FileHandle handle, std::uint64_t size) {
+  reason_.clear();
   for (;;) {
     if (ftruncate(handle, static_cast<off_t>(size)) == 0) break;
-    if (errno != EINTR) return FileFailureFromErrno(errno);
+    if (const int error = errno; error != EINTR) return Failed(FileFailureFromErrno(error), PathOf(handle), error);
   }
   // Later writes go on at the new end.
-  if (lseek(handle, static_cast<off_t>(size), SEEK_SET) < 0) return FileFailureFromErrno(errno);
+  if (lseek(handle, static_cast<off_t>(size), SEEK_SET) < 0) {
+    const int error = errno;
+    return Failed(FileFailureFromErrno(error), PathOf(handle), error);
+  }
   return FileFailure::kNone;
 }
 
 FileFailure PosixFileSystem::Close(FileHandle handle) {
+  reason_.clear();
+  const std::string path = PathOf(handle);
+  std::erase_if(open_, [handle](const auto& entry) { return entry.first == handle; });
   // On Linux the descriptor is gone even when close reports EINTR: never
   // close it again.
   if (close(handle) == 0 || errno == EINTR) return FileFailure::kNone;
-  return FileFailureFromErrno(errno);
+  const int error = errno;
+  return Failed(FileFailureFromErrno(error), path, error);
 }
 
 FileFailure PosixFileSystem::List(const DosPath& directory, std::vector<DirectoryEntry>& entries) {
   entries.clear();
-  const std::string host = HostPath(directory);
-  DirPointer dir(opendir(host.c_str()));
-  if (!dir) return errno == ENOENT ? FileFailure::kPathNotFound : FileFailureFromErrno(errno);
+  reason_.clear();
+  const Place place = PlaceOf(directory);
+  DirPointer dir = OpenListing(place.directory, place.path);
+  if (!dir) {
+    const int error = errno;
+    return Failed(error == ENOENT ? FileFailure::kPathNotFound : FileFailureFromErrno(error), HostPath(directory), error);
+  }
   for (;;) {
     errno = 0;
     const dirent* entry = readdir(dir.get());
     if (entry == nullptr) {
-      if (errno != 0) return FileFailureFromErrno(errno);
+      if (const int error = errno; error != 0) return Failed(FileFailureFromErrno(error), HostPath(directory), error);
       return FileFailure::kNone;
     }
     const std::string name = entry->d_name;
@@ -307,11 +400,24 @@ FileFailure PosixFileSystem::List(const DosPath& directory, std::vector<Director
 
 FileFailure PosixFileSystem::FreeSpace(const DosPath& directory, std::uint64_t& bytes) {
   bytes = 0;
+  reason_.clear();
+  const Place place = PlaceOf(directory);
   struct statvfs status {};
-  if (statvfs(HostPath(directory).c_str(), &status) != 0) return FileFailureFromErrno(errno);
+  const int fd = openat(place.directory, place.path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  const bool known = fd >= 0 && fstatvfs(fd, &status) == 0;
+  const int error = errno;
+  if (fd >= 0) close(fd);
+  if (!known) return Failed(FileFailureFromErrno(error), HostPath(directory), error);
   // The space free to the user, not to the superuser, in full.
   bytes = static_cast<std::uint64_t>(status.f_bavail) * static_cast<std::uint64_t>(status.f_frsize);
   return FileFailure::kNone;
+}
+
+std::string PosixFileSystem::PathOf(FileHandle handle) const {
+  for (const auto& [open, path] : open_) {
+    if (open == handle) return path;
+  }
+  return "descriptor " + std::to_string(handle);
 }
 
 }  // namespace korvan

@@ -8,10 +8,10 @@
 #include <cerrno>
 #include <utility>
 
-#include "console/program_exit.h"
+#include "console/program_end.h"
+#include "console/utf8.h"
 #include "host/cp437.h"
 #include "host/signals.h"
-#include "console/utf8.h"
 
 namespace korvan {
 namespace {

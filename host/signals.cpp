@@ -7,12 +7,16 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <utility>
 #include <vector>
+
+#include "host/write_all.h"
 
 namespace korvan {
 namespace {
 
 int wakePipe[2] = {-1, -1};
+std::function<void()> signalService;
 int terminationPipe[2] = {-1, -1};
 volatile sig_atomic_t terminationSignal = 0;
 std::atomic<int> breakRequests{0};
@@ -85,13 +89,7 @@ void OnContinue(int) {
 void OnCrash(int signal) {
   if (crashArmed != 0) {
     crashArmed = 0;  // once, should restoring crash in turn
-    std::size_t done = 0;
-    while (crashOutFd >= 0 && done < crashResetLength) {
-      const ssize_t wrote = write(crashOutFd, crashReset + done, crashResetLength - done);
-      if (wrote < 0 && errno == EINTR) continue;
-      if (wrote <= 0) break;
-      done += static_cast<std::size_t>(wrote);
-    }
+    if (crashOutFd >= 0) WriteAll(crashOutFd, crashReset, crashResetLength);
     if (crashModesFd >= 0) tcsetattr(crashModesFd, TCSANOW, &crashModes);
   }
   // The action the signal had before: the default one (a core dump) unless
@@ -135,7 +133,18 @@ void Ignore(int signal) {
 
 }  // namespace
 
-void InstallSignalHandlers() {
+const std::vector<int>& EndingSignals() {
+  // SIGRTMIN and SIGRTMAX are the C library's, known only at run time.
+  static const std::vector<int> signals = [] {
+    std::vector<int> all = {SIGHUP,  SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM,
+                            SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,   SIGPWR,  SIGSTKFLT};
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) all.push_back(signal);
+    return all;
+  }();
+  return signals;
+}
+
+void InstallSignalHandlers(Interrupt interrupt) {
   if (wakePipe[0] < 0 && pipe(wakePipe) == 0) {
     for (int fd : wakePipe) {
       fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
@@ -153,12 +162,8 @@ void InstallSignalHandlers() {
     if (current.sa_handler != OnCrash) crashPrevious[signal] = current;
     Handle(signal, OnCrash);
   }
-  for (int signal : {SIGHUP, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,
-                     SIGPWR, SIGSTKFLT}) {
-    Handle(signal, OnTerminate);
-  }
-  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) Handle(signal, OnTerminate);
-  Handle(SIGINT, OnInterrupt);
+  for (const int signal : EndingSignals()) Handle(signal, OnTerminate);
+  Handle(SIGINT, interrupt == Interrupt::kIsABreak ? OnInterrupt : OnTerminate);
   Handle(SIGWINCH, OnResize);
   Handle(SIGTSTP, OnStop);
   Handle(SIGCONT, OnContinue);
@@ -190,6 +195,13 @@ bool TakeBreakRequest() {
     if (breakRequests.compare_exchange_weak(n, n - 1)) return true;
   }
   return false;
+}
+
+void SetSignalService(std::function<void()> service) { signalService = std::move(service); }
+
+void ServeSignals() {
+  DrainSignalWake();
+  if (signalService) signalService();
 }
 
 bool TakeResize() { return TakeFlag(resized); }

@@ -6,12 +6,27 @@
 
 #include <termios.h>
 
+#include <functional>
 #include <string_view>
+#include <vector>
 
 namespace korvan {
 
+// The signals whose default action ends the process and that end the
+// program in order, with 128 + the signal as its status: SIGHUP, SIGTERM,
+// SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,
+// SIGPWR, SIGSTKFLT and the real-time signals. The commands end on them too.
+const std::vector<int>& EndingSignals();
+
+// What SIGINT is to the process.
+enum class Interrupt {
+  kIsABreak,        // the program on the screen: Ctrl+Break, as Ctrl+C typed
+  kEndsTheProgram,  // a command without the screen: one more ending signal (130)
+};
+
 // Installs the handlers:
-// - SIGINT from outside counts as Ctrl+Break;
+// - SIGINT from outside counts as Ctrl+Break, or ends the program in order
+//   as `interrupt` says;
 // - SIGHUP, SIGTERM and every other signal whose default action ends the
 //   process (SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
 //   SIGIO, SIGPWR, SIGSTKFLT, the real-time signals) ask the program to end
@@ -24,7 +39,7 @@ namespace korvan {
 //   the default one with its core dump (or a sanitizer's report);
 // - SIGWINCH, SIGTSTP and SIGCONT are recorded for the terminal to act on
 //   between reads.
-void InstallSignalHandlers();
+void InstallSignalHandlers(Interrupt interrupt = Interrupt::kIsABreak);
 // Puts back the dispositions found at installation.
 void RestoreSignalHandlers();
 
@@ -43,6 +58,15 @@ int TerminationSignal();
 int TerminationWakeDescriptor();
 // True once for each SIGINT received.
 bool TakeBreakRequest();
+
+// What the program does about the signals that concern the terminal (a
+// stop, a continue, a new size), acted on between reads and by every wait of
+// the host that the wake-up pipe cuts short (a printer command that does not
+// read, or has not ended), never inside a handler. Set while the terminal is
+// the program's; nothing otherwise.
+void SetSignalService(std::function<void()> service);
+// Empties the wake-up pipe and runs the service, when one is set.
+void ServeSignals();
 
 // True once after SIGWINCH: the terminal changed its size.
 bool TakeResize();

@@ -5,7 +5,7 @@
 
 #include <chrono>
 
-#include "console/program_exit.h"
+#include "console/program_end.h"
 #include "host/signals.h"
 
 namespace korvan {

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "host/signals.h"
+#include "host/write_all.h"
 
 namespace korvan {
 namespace {
@@ -41,15 +42,7 @@ std::string WithoutPadding(const std::string& sequence) {
 // Written straight to the terminal: ncurses' putp goes to the process's
 // stdout whatever stream newterm was given. ncurses empties its own buffer
 // at the end of every update, so the sequence keeps its place among them.
-void Put(const std::string& sequence, int fd) {
-  std::size_t done = 0;
-  while (done < sequence.size()) {
-    const ssize_t wrote = write(fd, sequence.data() + done, sequence.size() - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) return;
-    done += static_cast<std::size_t>(wrote);
-  }
-}
+void Put(const std::string& sequence, int fd) { WriteAll(fd, sequence.data(), sequence.size()); }
 
 }  // namespace
 
@@ -64,110 +57,121 @@ void RestoreStack::RunAll() {
 bool Terminal::Start(const TerminalOptions& options) {
   options_ = options;
   failure_ = TerminalFailure::kNone;
-  if (options.keyboard) {
-    if (tcgetattr(options.inFd, &savedModes_) != 0) {
-      failure_ = TerminalFailure::kModes;
-      return false;
-    }
-    keyboardSaved_ = true;
-  }
+  if (options.keyboard && !SaveKeyboardModes()) return Failed(TerminalFailure::kModes);
   if (options.screen) {
-    // ncurses puts the output side in its own modes; a crash gives these back.
-    outModesSaved_ = isatty(options.outFd) == 1 && tcgetattr(options.outFd, &outModes_) == 0;
-    // Close-on-exec, so that a printer command never gets the terminal.
-    const int outCopy = fcntl(options.outFd, F_DUPFD_CLOEXEC, 0);
-    const int inCopy = fcntl(options.inFd, F_DUPFD_CLOEXEC, 0);
-    if (outCopy < 0 || inCopy < 0) {
-      if (outCopy >= 0) close(outCopy);
-      if (inCopy >= 0) close(inCopy);
-      failure_ = TerminalFailure::kResources;
-      return false;
-    }
-    out_ = fdopen(outCopy, "w");
-    in_ = fdopen(inCopy, "r");
-    outer_.Push([this] {
-      if (out_ != nullptr) std::fclose(out_);
-      if (in_ != nullptr) std::fclose(in_);
-      out_ = in_ = nullptr;
-    });
-    if (out_ == nullptr || in_ == nullptr) {
-      Restore();
-      failure_ = TerminalFailure::kResources;
-      return false;
-    }
-    const char* type = options.type.empty() ? nullptr : options.type.c_str();
-    // The type is looked up by itself first: newterm, failing to find it,
-    // keeps the screen it had begun to make (ncurses 6.4, new_prescr). The
-    // description read for the lookup is dropped again; setupterm hands it
-    // to the screen in use, if any, which gets its own back.
-    TERMINAL* const previous = cur_term;
-    int lookup = 0;
-    const bool known = setupterm(type, options.outFd, &lookup) == OK;
-    TERMINAL* const looked = cur_term;
-    set_curterm(previous);
-    if (known && looked != previous) del_curterm(looked);
-    if (!known) {
-      Restore();
-      failure_ = TerminalFailure::kType;
-      return false;
-    }
-    screen_ = newterm(type, out_, in_);
-    if (screen_ == nullptr) {
-      Restore();
-      failure_ = TerminalFailure::kType;
-      return false;
-    }
-    outer_.Push([this] {
-      delscreen(screen_);
-      screen_ = nullptr;
-    });
-    // A terminal that cannot place the cursor cannot show the picture.
-    if (Capability("cup").empty()) {
-      endwin();
-      Restore();
-      failure_ = TerminalFailure::kType;
-      return false;
-    }
-    setShape_ = Capability("Ss");
-    resetShape_ = Capability("Se");
-    const char* term = type != nullptr ? type : std::getenv("TERM");
-    // xterm and its kin take DECSCUSR even where their entry lacks Ss.
-    if (setShape_.empty() && term != nullptr && std::strncmp(term, "xterm", 5) == 0) {
-      setShape_ = "\x1b[%p1%d q";
-    }
-    if (!setShape_.empty() && resetShape_.empty()) resetShape_ = "\x1b[0 q";
-    // Only with both: a colour that could not be taken back is not set.
-    setColour_ = Capability("Cs");
-    resetColour_ = Capability("Cr");
-    if (setColour_.empty() || resetColour_.empty()) setColour_.clear();
-    keypadOn_ = Capability("smkx");
-    keypadOff_ = Capability("rmkx");
-    // What endwin would send, for a crash that leaves no time for ncurses:
-    // plain colours, the cursor shown in its own shape and colour, the
-    // keypad back in its normal mode, the alternate screen left.
-    crashReset_ = WithoutPadding(Capability("sgr0") + Capability("cnorm") + resetShape_ +
-                                 (setColour_.empty() ? std::string() : resetColour_) + keypadOff_ +
-                                 Capability("rmcup"));
-    // ncurses would break off an update whenever input is waiting; keys
-    // typed ahead (or a pipe full of them) must not hold the picture back.
-    typeahead(-1);
-    raw();
-    noecho();
-    nonl();
-    intrflush(stdscr, FALSE);
-    leaveok(stdscr, TRUE);
+    if (!OpenStreams()) return Failed(TerminalFailure::kResources);
+    if (!StartScreen()) return Failed(TerminalFailure::kType);
+    ReadCapabilities();
+    SetScreenModes();
   } else if (options.keyboard) {
-    // Keys only: the terminal's description is still wanted for its key
-    // strings. Without one the decoder's own table serves.
-    int error = 0;
-    const char* type = options.type.empty() ? nullptr : options.type.c_str();
-    if (setupterm(type, options.inFd, &error) == OK) {
-      TERMINAL* description = cur_term;
-      outer_.Push([description] { del_curterm(description); });
-    }
+    LookUpKeyStrings();
   }
   Take();
   return true;
+}
+
+bool Terminal::Failed(TerminalFailure failure) {
+  // The steps pushed so far are undone, last first.
+  Restore();
+  failure_ = failure;
+  return false;
+}
+
+bool Terminal::SaveKeyboardModes() {
+  if (tcgetattr(options_.inFd, &savedModes_) != 0) return false;
+  keyboardSaved_ = true;
+  return true;
+}
+
+bool Terminal::OpenStreams() {
+  // ncurses puts the output side in its own modes; a crash gives these back.
+  outModesSaved_ = isatty(options_.outFd) == 1 && tcgetattr(options_.outFd, &outModes_) == 0;
+  // Close-on-exec, so that a printer command never gets the terminal.
+  const int outCopy = fcntl(options_.outFd, F_DUPFD_CLOEXEC, 0);
+  const int inCopy = fcntl(options_.inFd, F_DUPFD_CLOEXEC, 0);
+  out_ = outCopy >= 0 ? fdopen(outCopy, "w") : nullptr;
+  in_ = inCopy >= 0 ? fdopen(inCopy, "r") : nullptr;
+  // A copy that no stream took is closed here; a stream closes its own.
+  if (out_ == nullptr && outCopy >= 0) close(outCopy);
+  if (in_ == nullptr && inCopy >= 0) close(inCopy);
+  outer_.Push([this] {
+    if (out_ != nullptr) std::fclose(out_);
+    if (in_ != nullptr) std::fclose(in_);
+    out_ = in_ = nullptr;
+  });
+  return out_ != nullptr && in_ != nullptr;
+}
+
+bool Terminal::StartScreen() {
+  const char* type = options_.type.empty() ? nullptr : options_.type.c_str();
+  // The type is looked up by itself first: newterm, failing to find it,
+  // keeps the screen it had begun to make (ncurses 6.4, new_prescr). The
+  // description read for the lookup is dropped again; setupterm hands it
+  // to the screen in use, if any, which gets its own back.
+  TERMINAL* const previous = cur_term;
+  int lookup = 0;
+  const bool known = setupterm(type, options_.outFd, &lookup) == OK;
+  TERMINAL* const looked = cur_term;
+  set_curterm(previous);
+  if (known && looked != previous) del_curterm(looked);
+  if (!known) return false;
+  screen_ = newterm(type, out_, in_);
+  if (screen_ == nullptr) return false;
+  outer_.Push([this] {
+    delscreen(screen_);
+    screen_ = nullptr;
+  });
+  // A terminal that cannot place the cursor cannot show the picture.
+  if (Capability("cup").empty()) {
+    endwin();
+    return false;
+  }
+  return true;
+}
+
+void Terminal::ReadCapabilities() {
+  setShape_ = Capability("Ss");
+  resetShape_ = Capability("Se");
+  const char* term = !options_.type.empty() ? options_.type.c_str() : std::getenv("TERM");
+  // xterm and its kin take DECSCUSR even where their entry lacks Ss.
+  if (setShape_.empty() && term != nullptr && std::strncmp(term, "xterm", 5) == 0) {
+    setShape_ = "\x1b[%p1%d q";
+  }
+  if (!setShape_.empty() && resetShape_.empty()) resetShape_ = "\x1b[0 q";
+  // Only with both: a colour that could not be taken back is not set.
+  setColour_ = Capability("Cs");
+  resetColour_ = Capability("Cr");
+  if (setColour_.empty() || resetColour_.empty()) setColour_.clear();
+  keypadOn_ = Capability("smkx");
+  keypadOff_ = Capability("rmkx");
+  // What endwin would send, for a crash that leaves no time for ncurses:
+  // plain colours, the cursor shown in its own shape and colour, the
+  // keypad back in its normal mode, the alternate screen left.
+  crashReset_ = WithoutPadding(Capability("sgr0") + Capability("cnorm") + resetShape_ +
+                               (setColour_.empty() ? std::string() : resetColour_) + keypadOff_ +
+                               Capability("rmcup"));
+}
+
+void Terminal::SetScreenModes() const {
+  // ncurses would break off an update whenever input is waiting; keys
+  // typed ahead (or a pipe full of them) must not hold the picture back.
+  typeahead(-1);
+  raw();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  leaveok(stdscr, TRUE);
+}
+
+void Terminal::LookUpKeyStrings() {
+  // Keys only: the terminal's description is still wanted for its key
+  // strings. Without one the decoder's own table serves.
+  int error = 0;
+  const char* type = options_.type.empty() ? nullptr : options_.type.c_str();
+  if (setupterm(type, options_.inFd, &error) == OK) {
+    TERMINAL* description = cur_term;
+    outer_.Push([description] { del_curterm(description); });
+  }
 }
 
 void Terminal::ApplyRawMode() const {

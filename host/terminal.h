@@ -85,6 +85,19 @@ class Terminal {
   void SetCursorColour(const std::string& colour);
 
  private:
+  // The steps of Start. Each that can fail says so; Failed undoes what the
+  // steps before it did and records why.
+  bool Failed(TerminalFailure failure);
+  bool SaveKeyboardModes();
+  // Streams of their own on the terminal's descriptors, for ncurses.
+  bool OpenStreams();
+  // The terminal's description and the ncurses screen on it: false for a
+  // type unknown or one that cannot place the cursor.
+  bool StartScreen();
+  void ReadCapabilities();
+  void SetScreenModes() const;
+  // With the keyboard alone: the description, for its key strings.
+  void LookUpKeyStrings();
   void Take();
   void ApplyRawMode() const;
 

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "console/program_exit.h"
+#include "console/program_end.h"
 #include "host/key_table.h"
 #include "host/monotonic_time.h"
 #include "host/signals.h"

@@ -1,10 +1,7 @@
 #include "host/text_output.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "host/cp437.h"
+#include "host/write_all.h"
 
 namespace korvan {
 
@@ -23,13 +20,8 @@ std::string ScreenText(const TextScreen& screen) {
 void TextOutput::WriteLastPicture(int fd) const {
   if (!shown_) return;
   const std::string text = ScreenText(last_);
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t wrote = write(fd, text.data() + done, text.size() - done);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) return;  // a closed pipe or full disk: nothing more can be told
-    done += static_cast<std::size_t>(wrote);
-  }
+  // A closed pipe or a full disk: nothing more can be told.
+  WriteAll(fd, text.data(), text.size());
 }
 
 }  // namespace korvan

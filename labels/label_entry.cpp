@@ -1,7 +1,9 @@
 #include "labels/label_entry.h"
 
-#include "console/keyboard_entry.h"
+#include "console/field_entry.h"
+#include "console/line_entry.h"
 #include "console/palette.h"
+#include "console/single_key_read.h"
 #include "pieces/screen_pieces.h"
 
 namespace korvan {
@@ -91,9 +93,11 @@ ScreenId SaveNameEntry(Session& session) {
     saveName = FieldEntry(session.console, kSaveNameRequest).text;
   } while (saveName.size() > 8);
   FileChannel& file = session.fileSlot;
+  session.console.task = Task{.what = "saving the label " + AsciiUpper(saveName)};
   file.OpenForWriting(saveName, ".LP1");
   for (const LabelLine& line : session.currentLabel) file.WriteQuotedLine(line);
   file.CloseChannel();
+  session.console.task.reset();
   // The colours stay 15 on 1; printing copies sets its own.
   return ScreenId::kPrintCopies;
 }

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <optional>
 
-#include "console/keyboard_entry.h"
+#include "console/field_entry.h"
 #include "console/palette.h"
+#include "console/single_key_read.h"
 #include "pieces/screen_pieces.h"
 
 namespace korvan {
@@ -40,9 +41,29 @@ struct Progress {
 
 }  // namespace
 
-void SendLabel(Console& console, const LabelRecord& label) {
+void SendLabel(PrinterChannel& printer, const LabelRecord& label) {
   // The five lines and the empty one in one write; the lines are not copied.
-  console.printer.SendLines(label, 1);
+  printer.SendLines(label, 1);
+}
+
+void SendLabel(Console& console, const LabelRecord& label) { SendLabel(console.printer, label); }
+
+Task CopiesTask(int copies) {
+  return Task{.what = "printing " + std::to_string(copies) + (copies == 1 ? " copy" : " copies") + " of a label",
+              .unit = "copy", .units = "copies", .of = copies};
+}
+
+void SendCopies(PrinterChannel& printer, const LabelRecord& label, int copies, const std::function<void(int)>& beforeCopy) {
+  // All the copies are one print run: one job for a printer that makes one
+  // a run.
+  printer.BeginRun();
+  for (int n = 1; n <= copies; ++n) {
+    if (beforeCopy) beforeCopy(n);
+    // Each copy a piece of the run, so that a failure tells its copy.
+    printer.MarkPiece(n);
+    SendLabel(printer, label);
+  }
+  printer.EndRun();
 }
 
 ScreenId PrintCopies(Session& session) {
@@ -61,23 +82,21 @@ ScreenId PrintCopies(Session& session) {
   screen.WriteText(RepeatChar(60, ' '));
   // Counted in a wider type so that 32767 copies end without wrapping.
   const int lastCopy = copyCount;
-  // All the copies are one print run: one job for a printer that makes one
-  // a run. An error abandons the run in the screen loop.
-  console.printer.BeginRun();
+  console.task = CopiesTask(lastCopy);
   // The texts that stay the same from copy to copy are made once.
   const Progress progress{.count = NumberText(copyCount)};
   int n = 1;
   try {
-    for (; n <= lastCopy; ++n) {
-      progress.Write(screen, n);
+    // An error abandons the run in the screen loop.
+    SendCopies(console.printer, session.currentLabel, lastCopy, [&](int copy) {
+      n = copy;
+      console.task->at = copy;
+      progress.Write(screen, copy);
       console.PresentSoon();
-      // Each copy a piece of the run, so that a failure tells its copy.
-      console.printer.MarkPiece(n);
-      SendLabel(console, session.currentLabel);
-    }
-    // The last count stays in view while the job is finished.
-    if (lastCopy >= 1) console.Present();
-    console.printer.EndRun();
+      // The last count stays in view while the job is finished.
+      if (copy == lastCopy) console.Present();
+    });
+    console.task.reset();
   } catch (const RunTimeError&) {
     // The bytes go out in writes of many copies, so the failing byte may
     // lie in a copy long before the one being added: the progress goes back

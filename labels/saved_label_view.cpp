@@ -1,7 +1,8 @@
 #include "labels/saved_label_view.h"
 
-#include "console/keyboard_entry.h"
+#include "console/field_entry.h"
 #include "console/palette.h"
+#include "console/single_key_read.h"
 #include "files/directory_listing.h"
 #include "pieces/screen_pieces.h"
 
@@ -26,9 +27,11 @@ ScreenId SavedLabelView(Session& session) {
   console.route = ErrorRoute::kBackToMenu;
 
   FileChannel& file = session.fileSlot;
+  console.task = Task{.what = "reading the saved label " + AsciiUpper(name)};
   file.OpenForReading(name, ".LP1");
   for (LabelLine& line : session.currentLabel) line = file.ReadField();
   file.CloseChannel();
+  console.task.reset();
 
   screen.ClearScreen();
   HeaderBand(console);

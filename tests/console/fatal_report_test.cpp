@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/program_end.h"
+#include "console/end_report.h"
 #include "console/run_time_error.h"
 #include "tests/support/fake_host.h"
 

@@ -4,8 +4,10 @@
 
 #include <string>
 
-#include "console/keyboard_entry.h"
-#include "console/program_end.h"
+#include "console/end_report.h"
+#include "console/line_editor.h"
+#include "console/line_entry.h"
+#include "console/single_key_read.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/key_script.h"
 

@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "console/keyboard_entry.h"
-#include "console/program_exit.h"
+#include "console/line_editor.h"
+#include "console/program_end.h"
 #include "tests/support/fake_host.h"
 
 namespace korvan::testing {

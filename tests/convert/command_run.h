@@ -4,14 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "convert/export_command.h"
-#include "convert/import_command.h"
+#include "commands/export_command.h"
+#include "commands/import_command.h"
 #include "files/label_record.h"
+#include "host/cp437.h"
 #include "host/posix_file_system.h"
 #include "tests/support/real_files.h"
 
@@ -34,8 +38,30 @@ inline std::string ListBytes(const std::vector<LabelRecord>& labels) {
 
 inline std::string FixturePath(const std::string& name) { return std::string(KORVAN_CONVERT_FIXTURES) + "/" + name; }
 
+// Labels written in UTF-8, as the list stores them in code page 437.
+inline std::vector<LabelRecord> Cp437Labels(const std::vector<std::array<std::string, 5>>& labels) {
+  std::vector<LabelRecord> records;
+  for (const auto& label : labels) {
+    LabelRecord& record = records.emplace_back();
+    for (std::size_t i = 0; i < label.size(); ++i) record[i] = Utf8ToCp437(label[i]);
+  }
+  return records;
+}
+
 class ConvertTest : public ::testing::Test {
  protected:
+  // The user's own country comes from the locale's settings: none here,
+  // unless a test gives --country.
+  ConvertTest() {
+    for (const char* variable : {"LC_ALL", "LC_ADDRESS", "LANG"}) {
+      if (const char* value = std::getenv(variable)) saved_.emplace_back(variable, value);
+      unsetenv(variable);
+    }
+  }
+  ~ConvertTest() override {
+    for (const auto& [variable, value] : saved_) setenv(variable.c_str(), value.c_str(), 1);
+  }
+
   CommandRun Import(const std::vector<std::string>& arguments, const std::string& standardInput = "") {
     return Run(arguments, standardInput, ImportCommand);
   }
@@ -53,6 +79,8 @@ class ConvertTest : public ::testing::Test {
   PosixFileSystem files{directory.path().string()};
 
  private:
+  std::vector<std::pair<std::string, std::string>> saved_;
+
   template <typename Command>
   CommandRun Run(const std::vector<std::string>& arguments, const std::string& standardInput, Command command) {
     std::istringstream in(standardInput);

@@ -1,4 +1,4 @@
-// CSV text into rows through libcsv: the row numbers a spreadsheet shows,
+// CSV text into rows: the row numbers a spreadsheet shows,
 // blank lines, line ends, and a quote never closed.
 
 #include "convert/csv_table.h"
@@ -61,6 +61,10 @@ INSTANTIATE_TEST_SUITE_P(
         TableCase{"QuoteInsideAnUnquotedCellIsACharacter", "Bob \"Buzz\" Lee,4\n", {}, {"1:Bob \"Buzz\" Lee|4"}},
         TableCase{"Semicolons", "a;\"b;c\";d\n", {';', false}, {"1:a|b;c|d"}},
         TableCase{"TabsTrimmedOnlyOfSpaces", " a \t b\n", {'\t', true}, {"1:a|b"}},
+        // Where the tab is no separator it is trimmed as a space is, and
+        // kept inside the cell.
+        TableCase{"TabsTrimmedAroundCommaSeparatedCells", "\t a\tb \t,\t\"c\"\t\n", {',', true}, {"1:a\tb|c"}},
+        TableCase{"TabsKeptWithoutTrim", "\ta\t,b\n", {}, {"1:\ta\t|b"}},
         TableCase{"NoFinalLineEnd", "a,b", {}, {"1:a|b"}},
         TableCase{"Empty", "", {}, {}}),
     [](const ::testing::TestParamInfo<TableCase>& param) { return std::string(param.param.name); });

@@ -1,7 +1,7 @@
 // korvan export: a mailing list as CSV, read by the same rule as printing
 // it, and the round trip back through the import.
 
-#include "convert/export_command.h"
+#include "commands/export_command.h"
 
 #include <gtest/gtest.h>
 
@@ -129,17 +129,17 @@ TEST_F(ConvertTest, ExportThatCannotBeWrittenFails) {
   EXPECT_EQ(err.str(), "korvan: export: standard output could not be written\n");
 }
 
-// Every code a label line can hold and read back (all but 0, the double
-// quote, and the end mark 1Ah), at both ends of lines, with commas, spaces
-// and an empty label.
+// Every code a label line can hold from outside text (from 20h up, but the
+// double quote and 7Fh: the control codes take plain forms on the way in),
+// at both ends of lines, with commas, spaces and an empty label.
 std::vector<LabelRecord> EveryCodeList() {
   std::vector<LabelRecord> labels;
   Text all;
-  for (int code = 1; code < 256; ++code)
-    if (code != '"' && code != 0x1A) all += static_cast<char>(code);
+  for (int code = 0x20; code < 256; ++code)
+    if (code != '"' && code != 0x7F) all += static_cast<char>(code);
   labels.push_back({all.substr(0, 120), all.substr(120), " leading", "trailing ", "a, b"});
   labels.push_back({"", "", "", "", ""});
-  labels.push_back({"\x82\xFF", std::string(255, 'x'), "", "\x01", ""});
+  labels.push_back({"\x82\xFF", std::string(255, 'x'), "", "\xDB", ""});
   return labels;
 }
 
@@ -156,8 +156,14 @@ TEST_F(ConvertTest, RoundTripListThroughCsvGivesTheSameBytes) {
     std::vector<std::string> importArguments = {"-", "second", "--replace"};
     importArguments.insert(importArguments.end(), options.begin(), options.end());
     const CommandRun imported = Import(importArguments, exported.out);
-    EXPECT_EQ(imported.err, "");
-    EXPECT_EQ(imported.status, 0);
+    // The same list, each line where it was; only the lines longer than the
+    // label's 35 characters are told.
+    const std::size_t first = options.empty() || options[0] == "--separator=;" ? 1 : 2;
+    EXPECT_EQ(imported.err, "korvan: import: row " + std::to_string(first) + ", column 1: longer than the label's 35 characters (120)\n"
+                            "korvan: import: row " + std::to_string(first) + ", column 2: longer than the label's 35 characters (102)\n"
+                            "korvan: import: row " + std::to_string(first + 2) + ", column 2: longer than the label's 35 characters (255)\n"
+                            "korvan: import: SECOND.LPI written: 3 labels from 3 rows, with the changes above\n");
+    EXPECT_EQ(imported.status, 1);
     EXPECT_EQ(Bytes("SECOND.LPI"), list);
     // And out again: the same CSV.
     std::vector<std::string> againArguments = exportArguments;

@@ -1,10 +1,13 @@
 // korvan import: CSV files as spreadsheets, Python's csv module and people
 // write them, each with the exact list it must give and every change told.
 
-#include "convert/import_command.h"
+#include "commands/import_command.h"
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
+#include "convert/import_reports.h"
 #include "tests/convert/command_run.h"
 
 namespace korvan::testing {
@@ -53,7 +56,9 @@ TEST_P(ImportCaseTest, WritesTheExactListAndTellsEachChange) {
   std::vector<std::string> arguments = {file, "list"};
   arguments.insert(arguments.end(), c.options.begin(), c.options.end());
   const CommandRun run = Import(arguments);
-  EXPECT_EQ(run.err, c.err);
+  std::string expected = c.err;
+  if (const std::size_t at = expected.find('@'); at != std::string::npos) expected.replace(at, 1, file);
+  EXPECT_EQ(run.err, expected);
   EXPECT_EQ(run.status, c.status);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(Bytes("LIST.LPI"), ListBytes(c.labels));
@@ -65,8 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
         ImportCase{"LibreOfficeUtf8", "libreoffice-utf8.csv", "", {"--header"}, kAddressLabels, 1, kAddressReport},
         ImportCase{"LibreOfficeSemicolons", "libreoffice-semicolon.csv", "", {"--header", "--separator", ";"}, kAddressLabels, 1,
                    kAddressReport},
-        // LibreOffice's own default is ISO-8859-1, in which it wrote Ł as ?.
-        ImportCase{"LibreOfficeDefaultLatin1", "libreoffice-default.csv", "", {"--header", "--encoding=ISO-8859-1"},
+        // LibreOffice's own default is Windows-1252, in which it wrote Ł as ?.
+        ImportCase{"LibreOfficeDefaultWindows1252", "libreoffice-default.csv", "", {"--header", "--encoding=WINDOWS-1252"},
                    {kAddressLabels[0], kAddressLabels[1],
                     {"Zo\x89 ?ukasiewicz", "12 Main St, Apt 3", "Montr\x82" "al", "QC", "H2X 1Y4"}, kAddressLabels[3],
                     kAddressLabels[4]},
@@ -118,7 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "korvan: import: LIST.LPI written: 2 labels from 2 rows, with the changes above\n"},
         ImportCase{"JoinedLineSkipsEmptyCells", "", "Ann,Oakdale,,44120\n", {"--lines", "1,2+3+4"},
                    {{"Ann", "Oakdale 44120", "", "", ""}}, 0, ""},
-        ImportCase{"OnlyAHeader", "", "Name,Street\r\n", {"--header"}, {}, 0, ""},
+        ImportCase{"OnlyAHeader", "", "Name,Street\r\n", {"--header"}, {}, 0,
+                   "korvan: import: @ holds nothing to make labels of: LIST.LPI is written with no labels\n"},
         ImportCase{"WrongSeparatorHinted", "", "Ann;4 Elm Road\nBob;PO Box 7\n", {},
                    {{"Ann;4 Elm Road", "", "", "", ""}, {"Bob;PO Box 7", "", "", "", ""}}, 1,
                    "korvan: import: every row is one column, and some hold ; or a tab: if those separate the cells, give "
@@ -136,6 +142,7 @@ TEST_F(ConvertTest, LongLinesAreCutAt255AndTheRestShown) {
   EXPECT_EQ(run.err,
             "korvan: import: row 1, column 1: cut to 255 characters; left out: \"aaaaa\"\n"
             "korvan: import: row 1, columns 3+4: cut to 255 characters; left out: \"ale 44120\"\n"
+            "korvan: import: row 2, column 1: longer than the label's 35 characters (255)\n"
             "korvan: import: LONG.LPI written: 2 labels from 2 rows, with the changes above\n");
 }
 
@@ -196,17 +203,31 @@ TEST_P(ImportRefusalTest, RefusesWithStatus2AndWritesNothing) {
 
 const std::string kTry = "\nTry 'korvan import --help'.\n";
 
+std::string SixtyFiveColumns() {
+  std::string list = "1";
+  for (int i = 0; i < 64; ++i) list += "+1";
+  return list;
+}
+const std::string kSixtyFiveColumns = SixtyFiveColumns();
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, ImportRefusalTest,
     ::testing::Values(
-        RefusalCase{"NoName", {"@"}, "a\n", "korvan: import: the CSV file and the list's name are needed" + kTry},
+        RefusalCase{"NoName", {"@"}, "a\n", "korvan: import: the file and the list's name are needed" + kTry},
         RefusalCase{"ThreeNames", {"@", "a", "b"}, "a\n", "korvan: import: too many names: \"b\"" + kTry},
         RefusalCase{"UnknownOption", {"@", "a", "--heder"}, "a\n", "korvan: import: unknown option \"--heder\"" + kTry},
         RefusalCase{"OptionWithoutItsValue", {"@", "a", "--lines"}, "a\n", "korvan: import: option --lines needs a value" + kTry},
         RefusalCase{"SixLines", {"@", "a", "--lines", "1,2,3,4,5,6"}, "a\n",
                     "korvan: import: --lines 1,2,3,4,5,6 names more than five lines" + kTry},
         RefusalCase{"NotAColumn", {"@", "a", "--lines", "1,2+b2"}, "a\n",
-                    "korvan: import: --lines 1,2+b2: \"b2\" is not a column number or letter" + kTry},
+                    "korvan: import: --lines 1,2+b2: \"b2\" is not a column number or letter (a column's name needs --header); "
+                    "nothing was changed\n"},
+        RefusalCase{"PlusWithoutAColumn", {"@", "a", "--lines", "1++2"}, "a\n",
+                    "korvan: import: --lines 1++2: a + with no column beside it" + kTry},
+        RefusalCase{"TooManyColumns", {"@", "a", "--lines", kSixtyFiveColumns}, "a\n",
+                    "korvan: import: --lines " + kSixtyFiveColumns + " names more than 64 columns" + kTry},
+        RefusalCase{"AnAddressOfNoKind", {"@", "a", "--address", "summer"}, "a\n",
+                    "korvan: import: --address \"summer\": give home, work or pref" + kTry},
         RefusalCase{"ColumnZero", {"@", "a", "--lines", "0"}, "a\n",
                     "korvan: import: --lines 0: \"0\" is not a column number or letter" + kTry},
         RefusalCase{"LongSeparator", {"@", "a", "--separator", "::"}, "a\n",
@@ -239,6 +260,8 @@ TEST_F(ConvertTest, HelpGoesToStandardOutput) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, std::string(kImportUsage));
   EXPECT_EQ(run.err, "");
+  std::istringstream lines(run.out);
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(CharacterCount(line), 79u) << line;
 }
 
 }  // namespace

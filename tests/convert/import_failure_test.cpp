@@ -249,7 +249,7 @@ TEST_P(AListMadeMeanwhile, IsNotReplaced) {
 }
 
 const std::string kMadeMeanwhile =
-    "korvan: import: SMITH.LPI was made by another program while the CSV file was read; give --replace to replace it; "
+    "korvan: import: SMITH.LPI was made by another program while the file was read; give --replace to replace it; "
     "nothing was changed\n";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -331,6 +331,7 @@ struct BinaryRun {
   bool pipeIgnored = false;  // started with SIGPIPE ignored, as some parents leave it
   bool inputPipe = false;    // standard input a pipe kept open (else /dev/null)
   bool outputPipe = false;   // standard output a pipe (else a file)
+  bool inputClosed = false;  // no standard input at all, as after <&-
 };
 
 class Binary {
@@ -351,9 +352,13 @@ class Binary {
       const int output = run.outputPipe ? out[1] : open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       const int errors = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       dup2(input, STDIN_FILENO);
+      if (run.inputClosed) close(STDIN_FILENO);
       dup2(output, STDOUT_FILENO);
       dup2(errors, STDERR_FILENO);
       for (int s : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ}) signal(s, SIG_DFL);
+      // A signal that dumps core leaves no core file among the list's.
+      const rlimit noCore{0, 0};
+      setrlimit(RLIMIT_CORE, &noCore);
       signal(SIGPIPE, run.pipeIgnored ? SIG_IGN : SIG_DFL);
       if (run.fileSizeLimit) {
         const rlimit limit{*run.fileSizeLimit, *run.fileSizeLimit};
@@ -459,6 +464,18 @@ TEST_F(RealBinaryTest, AnExportWhoseReaderStopsEndsQuietly) {
   }
 }
 
+TEST_F(RealBinaryTest, AClosedStandardInputIsRefusedAndAnEmptyOneGivesAnEmptyList) {
+  Binary closed({.arguments = {"import", "-", "smith"}, .inputClosed = true}, directory.path(), outputs.path());
+  EXPECT_EQ(closed.Wait(), 2);
+  EXPECT_EQ(closed.Errors(), "korvan: import: standard input is closed: give the file's name, or - with a file or a pipe on standard "
+                             "input; nothing was changed\n");
+  EXPECT_EQ(Names(), std::set<std::string>{});
+  Binary empty({.arguments = {"import", "-", "smith"}}, directory.path(), outputs.path());
+  EXPECT_EQ(empty.Wait(), 0);
+  EXPECT_EQ(empty.Errors(), "korvan: import: standard input holds nothing to make labels of: SMITH.LPI is written with no labels\n");
+  EXPECT_EQ(Bytes("SMITH.LPI"), "");
+}
+
 class InterruptedImport : public RealBinaryTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(InterruptedImport, RemovesItsTemporaryFileAndLeavesTheList) {
@@ -478,8 +495,34 @@ TEST_P(InterruptedImport, RemovesItsTemporaryFileAndLeavesTheList) {
   EXPECT_EQ(Names(), std::set<std::string>{"SMITH.LPI"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, InterruptedImport, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
-                         [](const auto& param) { return std::string(sigabbrev_np(param.param)); });
+// Every signal that ends the program in order ends the import in order too:
+// the list written down here, not taken from the program's own table.
+INSTANTIATE_TEST_SUITE_P(Signals, InterruptedImport,
+                         ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+                                           SIGXCPU, SIGIO, SIGPWR, SIGSTKFLT, SIGRTMIN, SIGRTMAX),
+                         [](const auto& param) {
+                           const char* name = sigabbrev_np(param.param);
+                           return name != nullptr ? std::string(name) : "RT" + std::to_string(param.param);
+                         });
+
+// SIGPIPE is no reason to leave the new list half made: it is ignored, and
+// the import goes on to its end.
+TEST_F(RealBinaryTest, APipeSignalDoesNotEndTheImport) {
+  Put("SMITH.LPI", kOldList);
+  Binary korvan({.arguments = {"import", "-", "smith", "--replace"}, .inputPipe = true}, directory.path(), outputs.path());
+  korvan.Send(Rows(100));
+  bool begun = false;
+  for (int i = 0; i < 2000 && !begun; ++i) {
+    begun = Names().size() > 1;
+    if (!begun) std::this_thread::sleep_for(10ms);
+  }
+  ASSERT_TRUE(begun);
+  korvan.Signal(SIGPIPE);
+  korvan.CloseInput();
+  EXPECT_EQ(korvan.Wait(), 0) << korvan.Errors();
+  EXPECT_NE(Bytes("SMITH.LPI"), kOldList);
+  EXPECT_EQ(Names(), std::set<std::string>{"SMITH.LPI"});
+}
 
 }  // namespace
 }  // namespace korvan::testing

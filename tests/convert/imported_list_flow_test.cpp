@@ -5,7 +5,7 @@
 
 #include <sstream>
 
-#include "convert/import_command.h"
+#include "commands/import_command.h"
 #include "tests/convert/command_run.h"
 #include "tests/support/flow_fixture.h"
 

@@ -100,14 +100,48 @@ CMAKE_BUILD_PARALLEL_LEVEL=$(nproc) sh -c "$line" >"$work/package.log" 2>&1 || s
 [ "$status" -eq 0 ] || { tail -n 30 "$work/package.log" >&2; fail "'$line' gave status $status"; }
 if grep -n "warning" "$work/package.log" >&2; then fail "the packager's build warned"; fi
 
-# The install, with HOME a temporary folder.
+# The install as root, then the program and its page by name from a fresh
+# login shell, as a newcomer meets them.
 line=$(readme_line "cmake --install build/release --prefix")
 printf "+ %s\n" "$line"
 status=0
-HOME="$work" sh -c "$line" >/dev/null || status=$?
+sh -c "$line" >/dev/null || status=$?
 [ "$status" -eq 0 ] || fail "'$line' gave status $status"
-[ "$("$work/.local/bin/korvan" --version 2>&1)" = "Korvan 1.8" ] || fail "no program installed as ~/.local/bin/korvan"
-[ -f "$work/.local/share/man/man1/korvan.1" ] || fail "no manual page installed in ~/.local/share/man/man1"
+found=$(env -i HOME="$HOME" TERM=dumb sh -l -c 'korvan --version && man -w korvan' 2>&1) ||
+  fail "a login shell does not find korvan and its page: $found"
+case "$found" in
+  "Korvan 1.8"*korvan.1*) ;;
+  *) fail "a login shell found: $found" ;;
+esac
+
+# The scripting examples of korvan print, with the installed program from a
+# login shell, in a folder that holds the list, the label and the contacts
+# they name.
+mkdir "$work/print"
+printf '"Ann Lee"\r\n"4 Elm Road"\r\n"Oakdale, OH"\r\n""\r\n""\r\n' >"$work/print/SMITH.LPI"
+cp "$work/print/SMITH.LPI" "$work/print/HOME.LP1"
+printf 'BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann Lee\r\nADR;TYPE=HOME:;;4 Elm Road;Oakdale;OH;44120;USA\r\nEND:VCARD\r\n' \
+  >"$work/print/contacts.vcf"
+grep -E '^korvan print ' README.md >"$work/print-lines" || true
+[ -s "$work/print-lines" ] || fail "the README has no korvan print examples"
+while IFS= read -r line; do
+  printf "+ %s\n" "$line"
+  rm -f "$work/print/out.prn"
+  status=0
+  (cd "$work/print" && env -i HOME="$HOME" TERM=dumb KORVAN_LPT1="$work/print/out.prn" sh -l -c "cd '$work/print' && $line" \
+    >"$work/print.out" 2>"$work/print.err") || status=$?
+  [ "$status" -eq 0 ] || { cat "$work/print.err" >&2; fail "'$line' gave status $status"; }
+  [ -s "$work/print/out.prn" ] || fail "'$line' printed nothing"
+done <"$work/print-lines"
+
+# The packager's install, into a staging folder as a package build makes it.
+line=$(readme_line "cmake --install build/package --prefix")
+printf "+ %s\n" "DESTDIR=... $line"
+status=0
+DESTDIR="$work/stage" sh -c "$line" >/dev/null || status=$?
+[ "$status" -eq 0 ] || fail "'$line' gave status $status"
+[ -x "$work/stage/usr/local/bin/korvan" ] || fail "'$line' installed no program"
+[ -f "$work/stage/usr/local/share/man/man1/korvan.1" ] || fail "'$line' installed no manual page"
 
 [ "$failures" -eq 0 ] || exit 1
 echo "every README command gave what the README says"

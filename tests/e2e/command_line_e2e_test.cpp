@@ -43,7 +43,7 @@ const CommandLineCase kCases[] = {
     {"HelpWithAnArgument", {"--help", "me"}, 2, "", "korvan: --help takes no arguments, not 'me'" + kSeeHelp},
     // The commands of the table are reached, and read their own arguments.
     {"ImportWithoutOperands", {"import"}, 2, "",
-     "korvan: import: the CSV file and the list's name are needed\nTry 'korvan import --help'.\n"},
+     "korvan: import: the file and the list's name are needed\nTry 'korvan import --help'.\n"},
     {"ExportOfAListThatIsNotThere", {"export", "nosuch"}, 2, "", "korvan: export: NOSUCH.LPI: File not found\n"},
 };
 
@@ -92,7 +92,7 @@ TEST(CommandLineEndToEndHelp, TheShortAndLongFormsGiveTheSameUsageWhichFitsTheSc
   const PipedRun shortForm = RunPiped("", Korvan({"-h"}));
   const PipedRun longForm = RunPiped("", Korvan({"--help"}));
   EXPECT_EQ(shortForm.output, longForm.output);
-  for (const char* command : {"  korvan import FILE.csv NAME ...", "  korvan export NAME ..."})
+  for (const char* command : {"  korvan import FILE NAME ...", "  korvan export NAME ..."})
     EXPECT_NE(longForm.output.find(command), std::string::npos) << command;
   std::istringstream rows(longForm.output);
   for (std::string row; std::getline(rows, row);) EXPECT_LE(row.size(), 79u) << row;

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "host/label_stock.h"
+#include "host/label_setting.h"
 #include "tests/e2e/terminal_modes.h"
 #include "tests/support/pdf_reading.h"
 #include "tests/e2e/menu_steps.h"
@@ -146,6 +146,33 @@ TEST_F(PdfPrinterEndToEnd, AListOf31LabelsOnA30UpSheetTakesTwoPagesTheLastAtTheT
   EXPECT_EQ(terminal.WaitForExit(), 0);
 }
 
+// A line the label layout has to cut is told once the terminal is given
+// back, with its print, label and line and what was lost, and the run ends
+// with status 1; under layout=form the same line is cut as a printer cuts
+// it, in silence, and the status stays 0.
+TEST_F(PdfPrinterEndToEnd, ALineTheLabelLayoutCutsIsToldAtTheEndAndTheStatusIsOne) {
+  const std::string line = "Friedrich Wilhelm Viktor Albert von Hohenzollern-Sigmaringen, Prinz von Preussen";
+  WriteBytes(File("LONG.LPI"), QuotedLabel("Ann Lee", "4 Elm Road") + QuotedLabel(line, "Berlin"));
+  for (const char* layout : {"5160", "5160,layout=form"}) {
+    SCOPED_TRACE(layout);
+    const bool form = std::string(layout).find("form") != std::string::npos;
+    PtyTerminal terminal(Korvan(form ? "pdf:form.pdf" : "pdf:labels.pdf", layout));
+    ASSERT_TRUE(WaitForMenu(terminal)) << terminal.ScreenText();
+    terminal.Send("3\rlong\r");
+    ASSERT_TRUE(terminal.WaitForText(22, 20, " Press any key when the printer is ready. ")) << terminal.ScreenText();
+    terminal.Send(" ");
+    ASSERT_TRUE(WaitForMenu(terminal)) << terminal.ScreenText();
+    terminal.Send("5\ry");
+    EXPECT_EQ(terminal.WaitForExit(), form ? 0 : 1);
+    // At 5 pt 59 characters fit across a 5160 label.
+    const std::string told = form ? "" : "korvan: print 1 (labels.pdf), label 2, line 1: cut, " +
+                                             std::to_string(line.size() - 59) + " characters lost: \"" +
+                                             line.substr(59) + "\"\r\n";
+    EXPECT_EQ(AfterTheScreen(terminal), told);
+  }
+  EXPECT_EQ(Names(), (std::vector<std::string>{"LONG.LPI", "form.pdf", "labels.pdf"}));
+}
+
 TEST_F(PdfPrinterEndToEnd, AJobOfTheCommandIsAWholePdfWhenTheMenuComesBack) {
   PtyTerminal terminal(Korvan("pdf|cat > job.pdf", "l7160"));
   ASSERT_TRUE(WaitForMenu(terminal)) << terminal.ScreenText();
@@ -188,13 +215,16 @@ INSTANTIATE_TEST_SUITE_P(
     PdfPrinterEndToEnd, RefusedAtStart,
     ::testing::Values(
         RefusedSetting{"UnknownStock", "pdf:labels.pdf", "5106",
-                       "korvan: KORVAN_LABELS=5106: unknown label stock \"5106\" (korvan --help lists the stocks)"},
+                       "korvan: KORVAN_LABELS=5106: unknown label stock \"5106\" (korvan stocks lists the stocks)"},
         RefusedSetting{"UnknownOption", "pdf|lp -d office", "5160,strat=4",
-                       "korvan: KORVAN_LABELS=5160,strat=4: unknown option \"strat=4\" (the options are start=N and "
-                       "outline)"},
+                       "korvan: KORVAN_LABELS=5160,strat=4: unknown option \"strat=4\" (the options are start=N, "
+                       "outline, margin=, offset-x=, offset-y= and layout=label or layout=form)"},
+        RefusedSetting{"AStockThatDoesNotFitItsPaper", "pdf:labels.pdf", "paper=letter,width=3in,height=1in,columns=3",
+                       "korvan: KORVAN_LABELS=paper=letter,width=3in,height=1in,columns=3: the custom stock cannot be "
+                       "used: its labels do not fit its paper: label 3 of 3 passes the paper's right edge by 0.5 in"},
         // A mistyped stock is told even while the printer is not the PDF one.
         RefusedSetting{"UnknownStockWithTheTextPrinter", "", "A4",
-                       "korvan: KORVAN_LABELS=A4: unknown label stock \"a4\" (korvan --help lists the stocks)"},
+                       "korvan: KORVAN_LABELS=A4: unknown label stock \"a4\" (korvan stocks lists the stocks)"},
         RefusedSetting{"PdfWithoutAFile", "pdf:", "",
                        "korvan: KORVAN_LPT1=pdf:: pdf: needs the name of the file to write, such as pdf:labels.pdf"}),
     [](const auto& test) { return std::string(test.param.name); });
@@ -207,7 +237,7 @@ TEST(PdfPrinterHelp, TheUsageListsThePdfFormsAndEveryStock) {
   EXPECT_EQ(run.exitStatus, 0);
   EXPECT_NE(run.output.find("  pdf:FILE  "), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("  pdf|command  "), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("stocks:\n" + LabelStockList() + "\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("The stocks built in:\n" + LabelStockList() + "\n"), std::string::npos) << run.output;
 }
 
 // ---- Failures --------------------------------------------------------------
@@ -222,7 +252,8 @@ TEST_F(PdfPrinterEndToEnd, APdfThatCannotBeMadeIsDeviceUnavailableAndThePrinterI
   const std::string after = AfterTheScreen(terminal);
   EXPECT_TRUE(std::regex_match(
       after, std::regex("korvan: Device unavailable" + kReportEnd +
-                        "\r\nkorvan: the printer was \"pdf:no-such-folder/labels.pdf\", the PDF label printer on 5160 "
+                        "\r\nkorvan: the printer was \"pdf:no-such-folder/labels.pdf\" \\(No such file or directory\\), "
+                        "the PDF label printer on 5160 "
                         "labels \\(KORVAN_LABELS\\), from KORVAN_LPT1, which" +
                         kPrinterForms + "\r\n")))
       << ::testing::PrintToString(after);
@@ -245,7 +276,12 @@ TEST_F(PdfPrinterEndToEnd, AFullDiskUnderTheRouteBackToTheMenuLeavesNoPdfAndTheP
   EXPECT_EQ(terminal.ScreenText().find("Out of paper"), std::string::npos);
   EXPECT_EQ(Names(), std::vector<std::string>{"HOME.LP1"}) << "a PDF, or a part of one, was left";
   terminal.Send("5\ry");
-  EXPECT_EQ(terminal.WaitForExit(), 0);
+  // The menu came back without a word; the end tells what was lost.
+  EXPECT_EQ(terminal.WaitForExit(), 1);
+  const std::string after = AfterTheScreen(terminal);
+  // The document is finished, and its room runs out, as the job ends.
+  EXPECT_EQ(after, "korvan: printing 2 copies of a label failed as the job ended, after 2 copies: Out of paper "
+                   "(pdf:labels.pdf: File too large)\r\n");
 }
 
 const std::string kFailingCommand = "cat >/dev/null; echo 'lp: printer on fire' >&2; exit 3";
@@ -263,8 +299,10 @@ TEST_F(PdfPrinterEndToEnd, AFailingCommandIsDeviceIoErrorAndWhatItSaidFollowsThe
                                     "\" ended with exit status 3; the last it wrote on its error output:\r\n"
                                     "  lp: printer on fire\r\n") +
                         "korvan: Device I/O error" + kReportEnd + "\r\n" +
-                        RegexQuoted("korvan: the printer was \"pdf|" + kFailingCommand +
-                                    "\", the PDF label printer on roll labels (KORVAN_LABELS), from KORVAN_LPT1, which") +
+                        RegexQuoted("korvan: the printer was \"pdf|" + kFailingCommand + "\" (the printer command \"" +
+                                    kFailingCommand +
+                                    "\" ended with exit status 3), the PDF label printer on roll labels (KORVAN_LABELS), "
+                                    "from KORVAN_LPT1, which") +
                         kPrinterForms + "\r\n")))
       << ::testing::PrintToString(after);
 }

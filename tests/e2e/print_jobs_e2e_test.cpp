@@ -121,9 +121,14 @@ TEST_F(PrintJobsEndToEnd, AFailingCommandGoesThroughTheRouteInForceAndTheProgram
   ASSERT_TRUE(WaitForMenu(terminal)) << terminal.ScreenText();
   EXPECT_EQ(terminal.ScreenText().find("Device I/O error"), std::string::npos);
   terminal.Send("5\ry");
-  EXPECT_EQ(terminal.WaitForExit(), 0);
-  EXPECT_NE(AfterTheTerminalWasGivenBack(terminal).find("  lp: call the fire brigade\r\n"), std::string::npos)
-      << AfterTheTerminalWasGivenBack(terminal);
+  EXPECT_EQ(terminal.WaitForExit(), 1);
+  // What the command said, then what was lost.
+  const std::string after = AfterTheTerminalWasGivenBack(terminal);
+  EXPECT_NE(after.find("  lp: call the fire brigade\r\nkorvan: printing 1 copy of a label failed as the job ended, after 1 "
+                       "copy: Device I/O error (the printer command \"" +
+                       kFailingCommand + "\" ended with exit status 3)\r\n"),
+            std::string::npos)
+      << after;
 }
 
 // ---- A command that holds on -------------------------------------------------

@@ -83,7 +83,8 @@ TEST(FatalReportEndToEnd, APrinterThatCannotBeOpenedIsNamedWithTheSettingThatCho
   const std::string after = AfterTheScreen(terminal.Output());
   EXPECT_TRUE(std::regex_match(after, std::regex("korvan: Device unavailable" + kReportEnd + "\r\n" +
                                                   "korvan: the printer was \"" + printer +
-                                                  "\", from KORVAN_LPT1, which" + kPrinterForms + "\r\n")))
+                                                  "\" \\(No such file or directory\\), from KORVAN_LPT1, which" +
+                                                  kPrinterForms + "\r\n")))
       << ::testing::PrintToString(after);
 }
 
@@ -107,7 +108,8 @@ TEST(FatalReportEndToEnd, TheDefaultPrinterMissingTellsThatKorvanLpt1ChoosesIt) 
   EXPECT_EQ(terminal.WaitForExit(), 1);
   const std::string after = AfterTheScreen(terminal.Output());
   EXPECT_TRUE(std::regex_match(after, std::regex("korvan: Device unavailable" + kReportEnd + "\r\n" +
-                                                  "korvan: the printer was /dev/lp0, as KORVAN_LPT1 is not set; "
+                                                  "korvan: the printer was /dev/lp0 \\(No such file or directory\\), "
+                                                  "as KORVAN_LPT1 is not set; "
                                                   "KORVAN_LPT1" + kPrinterForms + "\r\n")))
       << ::testing::PrintToString(after);
 }

@@ -74,6 +74,8 @@ struct EndCase {
   const char* name;
   int signal;
   bool hangUp;  // the terminal closed, rather than a signal sent with kill
+  // A second request at once after the first, which must not change the end.
+  int second = 0;
 };
 
 class EndBySignal : public ::testing::TestWithParam<EndCase> {};
@@ -91,6 +93,7 @@ TEST_P(EndBySignal, KeepsEveryTypedLineAndGivesTheTerminalBack) {
     terminal.Hangup();
   } else {
     terminal.Signal(run.signal);
+    if (run.second != 0) terminal.Signal(run.second);
   }
   EXPECT_EQ(terminal.WaitForExit(), 128 + run.signal);
   // Every line ended with Enter, and nothing of the line being typed.
@@ -110,7 +113,8 @@ TEST_P(EndBySignal, KeepsEveryTypedLineAndGivesTheTerminalBack) {
 
 INSTANTIATE_TEST_SUITE_P(WhileAMailingListIsTyped, EndBySignal,
                          ::testing::Values(EndCase{"Terminate", SIGTERM, false}, EndCase{"HangUpSignal", SIGHUP, false},
-                                           EndCase{"TerminalClosed", SIGHUP, true}),
+                                           EndCase{"TerminalClosed", SIGHUP, true},
+                                           EndCase{"TerminateThenHangUp", SIGTERM, false, SIGHUP}),
                          [](const ::testing::TestParamInfo<EndCase>& one) { return std::string(one.param.name); });
 
 // A stop from the terminal's suspend key as a job-control shell delivers it:
@@ -159,6 +163,45 @@ TEST(StopAndContinueEndToEnd, GivesTheTerminalBackWhileStoppedAndRedrawsAfter) {
   ASSERT_TRUE(WaitForMenu(terminal)) << terminal.ScreenText();
   EXPECT_EQ(ReadBytes(directory.path() / "SMITH.LPI"),
             std::string(kTwoLinesInTheFile) + "\"Oakdale, OH\"\r\n\"\"\r\n\"\"\r\n");
+  terminal.Send("5\ry");
+  EXPECT_EQ(terminal.WaitForExit(), 0);
+}
+
+// A stop while the program waits for a printer command to finish its job:
+// the program stops at once, the terminal given back, not when the job ends;
+// the command, in a session of its own, goes on, and after `fg` the program
+// waits for it again and comes back to the menu when it has ended.
+TEST(StopAndContinueEndToEnd, AStopWhileAPrinterCommandRunsIsMadeAtOnce) {
+  TemporaryDirectory directory;
+  const std::string printed = (directory.path() / "out.prn").string();
+  const std::string release = (directory.path() / "release").string();
+  RunOptions options = Korvan();
+  options.directory = directory.path().string();
+  options.environment["KORVAN_LPT1"] =
+      "|cat > '" + printed + "'; while [ ! -e '" + release + "' ]; do sleep 0.05; done";
+  options.shellScript =
+      "set -m\n"
+      "\"$0\"\n"
+      "printf '\\033[H\\033[2Jstopped\\n'\n"
+      "read answer\n"
+      "fg\n";
+  PtyTerminal terminal(options);
+  ASSERT_TRUE(WaitForMenu(terminal)) << terminal.ScreenText();
+  terminal.Send("1\rAnn Lee\r\r\r\r\rYN1\r ");
+  ASSERT_TRUE(terminal.WaitForText(22, 30, "Printing # 1 of  1")) << terminal.ScreenText();
+  ASSERT_TRUE(terminal.WaitUntil([&] { return std::filesystem::exists(printed) && ReadBytes(printed).size() == 19; }));
+
+  terminal.SignalForeground(SIGTSTP);
+  ASSERT_TRUE(terminal.WaitForText(1, 1, "stopped")) << "held until the job ends\n" << terminal.ScreenText();
+  EXPECT_EQ(ModeChanges(terminal), "");
+  EXPECT_TRUE(terminal.CursorVisible());
+  terminal.Send("\r");
+  ASSERT_TRUE(terminal.WaitForRawMode()) << terminal.ScreenText();
+  ASSERT_TRUE(terminal.WaitForText(22, 30, "Printing # 1 of  1")) << terminal.ScreenText();
+  // Still waiting for the job, which ends now.
+  WriteBytes(release, "");
+  ASSERT_TRUE(WaitForMenu(terminal)) << terminal.ScreenText();
+  EXPECT_EQ(ReadBytes(printed), "Ann Lee\r\n\r\n\r\n\r\n\r\n\r\n");
   terminal.Send("5\ry");
   EXPECT_EQ(terminal.WaitForExit(), 0);
 }

@@ -42,7 +42,10 @@ TEST_F(ErrorRouteFlow, AfterAnEarlierVisitToChoiceFourItsRouteReturnsToTheMenuAt
     EXPECT_EQ(ShownRow(22), Pad(std::string(19, ' ') + "Enter Selection --> "));
   });
   keys.Type("5\ry");
-  EXPECT_EQ(Run(), 0);
+  // The name not found is told at the end; the empty listing, met before
+  // any name was typed, is not.
+  EXPECT_EQ(Run(), kExitFailed);
+  EXPECT_EQ(Untold(), "reading the saved label NOSUCH failed: File not found (DIR/NOSUCH.LP1: No such file or directory)\n");
 }
 
 TEST_F(ErrorRouteFlow, EveryReadErrorOfASavedLabelReturnsToTheMenuAndFilesOpenAgain) {
@@ -53,8 +56,13 @@ TEST_F(ErrorRouteFlow, EveryReadErrorOfASavedLabelReturnsToTheMenuAndFilesOpenAg
   for (const char* name : {"nosuch", "home.lp1", "abcdefghi", "short"})
     keys.Type(std::string("4\r") + name + "\r").Then([&] { ExpectMenuShown(); });
   keys.Type("4\rhome\ry1\r 5\ry");
-  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Run(), kExitFailed);
   EXPECT_EQ(fake.printer.bytes, "Ann Lee\r\n4 Elm Road\r\nOakdale, OH\r\n\r\n\r\n\r\n");
+  EXPECT_EQ(Untold(),
+            "reading the saved label NOSUCH failed: File not found (DIR/NOSUCH.LP1: No such file or directory)\n"
+            "reading the saved label HOME.LP1 failed: Bad file name\n"
+            "reading the saved label ABCDEFGHI failed: Bad file name\n"
+            "reading the saved label SHORT failed: Input past end of file\n");
 }
 
 TEST_F(ErrorRouteFlow, ChoiceThreeInAnEmptyDirectoryShowsTheBlinkingNoticeForFourSeconds) {
@@ -74,9 +82,12 @@ TEST_F(ErrorRouteFlow, ChoiceThreeShowsNoNoticeForOtherErrors) {
   keys.Type("3\rabcdefghi\r").Then([&] { ExpectMenuShown(); });
   keys.Type("3\rsmith\r ").Then([&] { ExpectMenuShown(); });
   keys.Type("5\ry");
-  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Run(), kExitFailed);
   EXPECT_FALSE(NoticeShownDuringPause());
   EXPECT_GE(fake.clock.slept, 12000);
+  EXPECT_EQ(Untold(),
+            "printing the list ABCDEFGHI failed: Bad file name\n"
+            "printing the list SMITH stopped at label 1 of 1: Out of paper\n");
 }
 
 TEST_F(ErrorRouteFlow, AfterChoiceThreeAPrinterErrorInCopiesPausesWithoutANotice) {
@@ -85,8 +96,9 @@ TEST_F(ErrorRouteFlow, AfterChoiceThreeAPrinterErrorInCopiesPausesWithoutANotice
   keys.Type("3\rsmith\r ");  // an empty list prints nothing
   keys.Type("1\rabcdef\r\r\r\r\rYN1\r ").Then([&] { ExpectMenuShown(); });
   keys.Type("5\ry");
-  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Run(), kExitFailed);
   EXPECT_EQ(fake.printer.bytes, "abc");
+  EXPECT_EQ(Untold(), "printing 1 copy of a label stopped at copy 1 of 1: Out of paper\n");
   EXPECT_FALSE(NoticeShownDuringPause());
   EXPECT_GE(fake.clock.slept, 8000);
 }
@@ -102,7 +114,10 @@ TEST_F(ErrorRouteFlow, ASaveErrorWithTheBackToMenuRouteClearsTheMenuInWhiteOnBlu
     EXPECT_TRUE(RowHasAttribute(Shown(), 5, 50, 80, Colours(15, 1)));
   });
   keys.Type("5\ry");
-  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Run(), kExitFailed);
+  EXPECT_EQ(Untold(),
+            "reading the saved label NOSUCH failed: File not found (DIR/NOSUCH.LP1: No such file or directory)\n"
+            "saving the label BAD failed: Path/File access error (DIR/BAD.LP1: Is a directory)\n");
 }
 
 TEST_F(ErrorRouteFlow, AFullDiskWhileAListIsTypedReturnsToACompleteMenu) {
@@ -118,22 +133,29 @@ TEST_F(ErrorRouteFlow, AFullDiskWhileAListIsTypedReturnsToACompleteMenu) {
     EXPECT_EQ(Shown().RegionBottom(), 25);
   });
   keys.Type("2\rnext\rend\r5\ry");
-  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Run(), kExitFailed);
   EXPECT_EQ(FileBytes("NEXT.LPI"), "");
+  EXPECT_EQ(Untold(),
+            "reading the saved label NOSUCH failed: File not found (DIR/NOSUCH.LP1: No such file or directory)\n"
+            "writing the list FULL stopped at label 1: Disk full (DIR/FULL.LPI: File too large)\n");
 }
 
 TEST_F(ErrorRouteFlow, TwentyErrorsInOneRunEachTakeTheRoute) {
   PutFile("HOME.LP1", kHome);
   for (int i = 0; i < 20; ++i) keys.Type("4\rnosuch\r").Then([&] { ExpectMenuShown(); });
   keys.Type("5\ry");
-  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Run(), kExitFailed);
+  EXPECT_EQ(ended.untoldFailures.size(), 20u);
 }
 
 TEST_F(ErrorRouteFlow, TheEndOfRedirectedInputWithARouteEndsTheProgramInOrder) {
   PutFile("HOME.LP1", kHome);
   fake.host.interactive = false;
   keys.Type("4\rnosuch\r2\rlist\rkept line\r");
-  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Run(), kExitFailed);
+  EXPECT_EQ(Untold(),
+            "reading the saved label NOSUCH failed: File not found (DIR/NOSUCH.LP1: No such file or directory)\n"
+            "writing the list LIST stopped at label 1: Input past end of file\n");
   // 62 took the route back to the menu; the menu's read then ended the program.
   EXPECT_EQ(FileBytes("LIST.LPI"), "\"kept line\"\r\n");
   ExpectMenuShown();

@@ -170,6 +170,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, SaveFaultFlow, ::testing::Combine(::testing::Val
 class ListingFault : public FakeFault {};
 
 TEST_P(ListingFault, OfChoiceFourGoToTheRouteBeforeIt) {
+  // Met before a name is typed: nothing was begun that the end must tell.
+  untoldFault = false;
   InstallRoute();
   PutFile("HOME.LP1", NumberedLabel(1));
   FailAt(FileCall::kList, 1, FileFailure::kIoError);
@@ -179,6 +181,7 @@ TEST_P(ListingFault, OfChoiceFourGoToTheRouteBeforeIt) {
 }
 
 TEST_P(ListingFault, OfTheFreeSpaceOfChoiceThreeGoToItsOwnRoute) {
+  untoldFault = false;
   InstallRoute();
   PutFile("SMITH.LPI", NumberedLabel(1));
   FailAt(FileCall::kFreeSpace, 1, FileFailure::kNoMedium);

@@ -68,7 +68,8 @@ TEST_F(HostileInput, TenMegabytesWithoutALineEndAreOneFieldAndTheLabelEndsEarly)
     EXPECT_GE(fake.clock.slept, 8000);
   });
   keys.Type("5\ry");
-  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Run(), kExitFailed);
+  EXPECT_EQ(Untold(), "printing the list HUGE stopped at label 1: Input past end of file\n");
   EXPECT_EQ(fake.printer.bytes, "");
   EXPECT_FALSE(NoticeEverShown());
   EXPECT_EQ(OpenDescriptors(), descriptorsAtStart);
@@ -80,7 +81,8 @@ TEST_F(HostileInput, TenMegabytesOpenedByAQuoteEndAtTheEndOfTheData) {
   PutFile("HUGE.LPI", std::string("\"").append(kTenMegabytes, 'x'));
   keys.Type("3\rhuge\r ").Then([&] { ExpectMenuShown(); });
   keys.Type("5\ry");
-  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Run(), kExitFailed);
+  EXPECT_EQ(Untold(), "printing the list HUGE stopped at label 1: Input past end of file\n");
   EXPECT_EQ(fake.printer.bytes, "");
   EXPECT_GE(fake.clock.slept, 8000);
 }
@@ -165,8 +167,11 @@ TEST_P(RandomList, PrintsOnlyBytesOfTheFileAndReturnsToTheMenu) {
     if (!shown) ExpectMenuShown();
     EXPECT_EQ(OpenDescriptors(), descriptorsAtStart);
   });
-  // The keys run out: the program ends at the next read.
-  EXPECT_EQ(Run(), 0);
+  // The keys run out: the program ends at the next read. A list or label
+  // that ends early is told at the end, and the run is then a failure.
+  const int status = Run();
+  EXPECT_EQ(status, ended.untoldFailures.empty() ? kExitDone : kExitFailed);
+  for (const std::string& told : ended.untoldFailures) EXPECT_NE(told.find("RANDOM "), std::string::npos) << told;
   EXPECT_EQ(fake.printer.bytes.find('\0'), std::string::npos) << "NUL bytes are dropped";
   EXPECT_TRUE(PrintedFromFile(fake.printer.bytes, bytes));
   EXPECT_EQ(OpenDescriptors(), descriptorsAtStart);
@@ -188,7 +193,10 @@ TEST_F(HostileInput, AFileOfNulBytesIsOneEmptyFieldAndEndsEarly) {
     EXPECT_EQ(fake.clock.slept, 8000) << "the route back to the menu has no pause";
   });
   keys.Type("5\ry");
-  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Run(), kExitFailed);
+  EXPECT_EQ(Untold(),
+            "printing the list NULS stopped at label 1: Input past end of file\n"
+            "reading the saved label NULS failed: Input past end of file\n");
   EXPECT_EQ(fake.printer.bytes, "");
   EXPECT_FALSE(NoticeEverShown());
 }

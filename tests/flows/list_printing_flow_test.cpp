@@ -13,6 +13,7 @@
 
 #include "app/screen_loop.h"
 #include "console/printer_channel.h"
+#include "console/program_end.h"
 #include "console/run_time_error.h"
 #include "files/field_reader.h"
 #include "tests/files/memory_file_system.h"
@@ -113,11 +114,12 @@ TEST_P(ListPrinting, GivesThePrinterWhatTheRuleGivesLabelByLabel) {
   files.files["C:\\LABELS\\LIST.LPI"] = list;
   FakeHost fake(files);
   fake.keys.Type("3\rlist\r 5\ry");
-  EXPECT_EQ(RunProgram(fake.host), 0);
+  const int status = RunProgram(fake.host);
 
   int error = -1;
   const std::string expected = RulePrinted(list, error);
   EXPECT_EQ(error, c.error);
+  EXPECT_EQ(status, error == 0 ? 0 : kExitFailed);
   ASSERT_GT(expected.size(), 4 * kPrinterWriteSize);
   EXPECT_TRUE(fake.printer.bytes == expected) << fake.printer.bytes.size() << " bytes printed of " << expected.size();
   // Every write but the last is a whole one.

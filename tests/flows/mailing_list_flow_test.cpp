@@ -143,7 +143,8 @@ TEST_F(MailingListFlow, AQuoteInsideALineShiftsTheValuesAndTheLastLabelEndsEarly
     EXPECT_EQ(ShownRow(5, 33, 15), "1. Make one Lab");
   });
   keys.Type("5\ry");
-  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Run(), kExitFailed);
+  EXPECT_EQ(Untold(), "printing the list Q stopped at label 3: Input past end of file\n");
   EXPECT_EQ(fake.printer.bytes, "He said \r\nhi\"\"\r\n2\r\n3\r\n4\r\n\r\n5\r\nb1\r\nb2\r\nb3\r\nb4\r\n\r\n");
   EXPECT_GE(fake.clock.slept, 8000);  // the title's pause and the route's
 }

@@ -135,7 +135,8 @@ TEST_F(PrintRunFlow, AFaultyFieldEndsTheJobWithTheLabelsBeforeItSentAndTheRouteA
   keys.Type("3\rshort\r ");
   const long long sleptBefore = fake.clock.slept;
   keys.Then([&] { EXPECT_EQ(ShownRow(5, 33, 15), "1. Make one Lab"); }).Type("5\ry");
-  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Run(), kExitFailed);
+  EXPECT_EQ(Untold(), "printing the list SHORT stopped at label 3: Input past end of file\n");
   EXPECT_EQ(sentWhenEnded, kBoEk + kBoEk);
   EXPECT_EQ(fake.printer.abandoned, (std::vector<bool>{true}));
   // The notice route pauses after the job was ended.
@@ -147,7 +148,7 @@ TEST_F(PrintRunFlow, AListWhoseFirstLabelEndsEarlyOpensNoPrinter) {
   // Its lines are common ones: the printer is opened for a label read whole.
   PutFile("SHORT.LPI", "\"Cy\"\r\n\"Dale\"\r\n");
   keys.Type("3\rshort\r 5\ry");
-  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Run(), kExitFailed);
   EXPECT_EQ(fake.printer.opens, 0);
   EXPECT_TRUE(fake.printer.jobs.empty());
 }
@@ -156,7 +157,10 @@ TEST_F(PrintRunFlow, APrinterFailureAmongTheLabelsBeforeAFaultyFieldStopsThereAn
   PutFile("SHORT.LPI", kBoEkFile + kBoEkFile + "\"Cy\"\r\n");
   fake.printer.failAt = 30;
   keys.Type("3\rshort\r 5\ry");
-  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Run(), kExitFailed);
+  // The failing byte is in the second label; the broken third leaves the
+  // number of labels unknown.
+  EXPECT_EQ(Untold(), "printing the list SHORT stopped at label 2: Out of paper\n");
   EXPECT_EQ(fake.printer.bytes, (kBoEk + kBoEk).substr(0, 30));
   EXPECT_EQ(fake.printer.abandoned, (std::vector<bool>{true}));
 }

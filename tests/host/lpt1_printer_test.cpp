@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -414,6 +415,9 @@ INSTANTIATE_TEST_SUITE_P(
         // The bytes fit in the pipe, and nobody read them.
         JobCase{"ReadsNothingAndSucceeds", "exit 0", 1, "ended before it had read everything it was sent", {}},
         JobCase{"EndsWhileBeingWritten", "head -c 10 >/dev/null", 2000, "ended before it had read everything", {}},
+        // dd reads the 40 bytes of the copy one at a time, and leaves the last.
+        JobCase{"LeavesOneByteUnread", "dd bs=1 count=39 of=/dev/null 2>/dev/null", 1,
+                "ended before it had read everything it was sent", {}},
         // More error output than a pipe holds, while its input is written:
         // read as it comes, so neither side waits for the other; the last
         // ten lines are shown.
@@ -423,6 +427,27 @@ INSTANTIATE_TEST_SUITE_P(
                 {"line 19990", "line 19991", "line 19992", "line 19993", "line 19994", "line 19995", "line 19996",
                  "line 19997", "line 19998", "line 19999"}}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// The command has ended, its error output unread, before the run ends: what
+// it wrote is taken when it is reaped, not lost with it.
+TEST_F(Lpt1PrinterTest, ErrorOutputOfACommandThatEndedBeforeTheRunsEndIsKept) {
+  Lpt1Printer printer("|echo 'lp: queue gone' >&2; exit 4");
+  PrinterChannel channel(printer);
+  const std::vector<Text> label = {"Ann Lee", "", "", "", ""};
+  channel.BeginRun();
+  channel.SendLines(label, 1);
+  channel.SendGathered();
+  // Looked at without reaping it: the command has ended.
+  for (;;) {
+    siginfo_t info{};
+    if (waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0) break;
+    usleep(1000);
+  }
+  EXPECT_EQ(ErrorOf([&] { channel.EndRun(); }), kDeviceIoError);
+  EXPECT_EQ(printer.FailureNotes(),
+            "korvan: the printer command \"echo 'lp: queue gone' >&2; exit 4\" ended with exit status 4; the last it "
+            "wrote on its error output:\n  lp: queue gone\n");
+}
 
 TEST_F(Lpt1PrinterTest, ErrorOutputOfAJobThatSucceedsIsNoFailure) {
   Lpt1Printer printer("|cat >/dev/null; echo 'a warning' >&2");

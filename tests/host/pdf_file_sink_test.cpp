@@ -186,3 +186,24 @@ TEST_F(PdfFileSinkTest, ThePrinterOnAFullDeviceGivesPaperOutAtTheRunsEnd) {
 
 }  // namespace
 }  // namespace korvan
+
+namespace korvan {
+namespace {
+
+// A valid name of 240 characters: the document is written under a short
+// hidden name beside it, not under FILE's name and more, which would pass
+// the 255 a name may have.
+TEST_F(PdfFileSinkTest, AFileOfALongNameIsMadeAsAnyOther) {
+  const std::string name = std::string(236, 'n') + ".pdf";
+  PdfFileSink sink((dir / name).string());
+  ASSERT_EQ(PrinterFailureName(sink.Begin()), "None");
+  const std::string bytes = "%PDF-1.5\n%%EOF\n";
+  EXPECT_EQ(PrinterFailureName(sink.Write(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size())), "None");
+  EXPECT_EQ(PrinterFailureName(sink.Commit()), "None");
+  EXPECT_EQ(sink.LastName(), (dir / name).string());
+  EXPECT_TRUE(fs::exists(dir / name));
+  EXPECT_EQ(PartFileName("/a/" + name, 1234, 5), "/a/.korvan-1234-5.pdf.part");
+}
+
+}  // namespace
+}  // namespace korvan

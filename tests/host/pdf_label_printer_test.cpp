@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -20,6 +22,7 @@
 #include "console/printer_channel.h"
 #include "host/cp437.h"
 #include "host/pdf_file_sink.h"
+#include "host/glabels_catalogue.h"
 #include "host/pdf_label_printer.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/pdf_reading.h"
@@ -110,11 +113,15 @@ class PdfLabelPrinterTest : public ::testing::Test {
   // Prints each text of `runs` as one print run through the file sink, in
   // chunks of `chunk` bytes; gives the documents' names.
   std::vector<fs::path> Print(const char* labels, const std::vector<std::string>& runs, std::size_t chunk = 1000) {
-    const LabelSettingResult setting = ParseLabelSetting(labels);
+    const LabelSettingResult setting = ParseLabelSetting(labels, InstalledCatalogue);
     EXPECT_TRUE(setting.setting) << setting.message;
+    return PrintWith(setting.setting.value_or(LabelSetting{}), runs, chunk);
+  }
+  std::vector<fs::path> PrintWith(const LabelSetting& setting, const std::vector<std::string>& runs,
+                                  std::size_t chunk = 1000) {
     auto sink = std::make_unique<PdfFileSink>((dir / "labels.pdf").string());
     PdfFileSink& files = *sink;
-    PdfLabelPrinter printer(*setting.setting, std::move(sink));
+    PdfLabelPrinter printer(setting, std::move(sink));
     std::vector<fs::path> made;
     for (const std::string& bytes : runs) {
       EXPECT_EQ(PrinterFailureName(printer.BeginRun()), "None");
@@ -126,6 +133,7 @@ class PdfLabelPrinterTest : public ::testing::Test {
       }
       EXPECT_EQ(PrinterFailureName(printer.EndRun()), "None");
       made.push_back(files.LastName());
+      cuts = printer.LastRunCuts();
     }
     return made;
   }
@@ -135,12 +143,13 @@ class PdfLabelPrinterTest : public ::testing::Test {
 
   testing::TemporaryDirectory temporary;
   const fs::path& dir = temporary.path();
+  std::vector<LineCut> cuts;  // of the last run printed
 };
 
 TEST_F(PdfLabelPrinterTest, TheFontHasAGlyphForEveryPrintableCode) { EXPECT_EQ(LabelFontProblem(), ""); }
 
-TEST_F(PdfLabelPrinterTest, TheExampleLabelIsOnePageOfTheRollSetTenToTheInchAndSixLines) {
-  const fs::path pdf = PrintOne("", ChannelBytes({{"Ann Lee", "4 Elm Road", "Oakdale, OH", "", ""}}), 3);
+TEST_F(PdfLabelPrinterTest, TheFormSetsTheExampleLabelOnOnePageOfTheRollTenToTheInchAndSixLines) {
+  const fs::path pdf = PrintOne("roll,layout=form", ChannelBytes({{"Ann Lee", "4 Elm Road", "Oakdale, OH", "", ""}}), 3);
   EXPECT_EQ(PdfInfo(pdf, "Pages"), "1");
   EXPECT_EQ(PdfInfo(pdf, "Page size"), "252 x 72 pts");
   EXPECT_EQ(PageText(pdf, 1), "Ann Lee\n4 Elm Road\nOakdale, OH\n");
@@ -163,7 +172,7 @@ TEST_F(PdfLabelPrinterTest, TheExampleLabelIsOnePageOfTheRollSetTenToTheInchAndS
 }
 
 TEST_F(PdfLabelPrinterTest, ThirtyOneLabelsOnAThirtyUpSheetTakeTwoPagesTheLastAtTheTopLeft) {
-  const fs::path pdf = PrintOne("5160", ChannelBytes(NumberedLabels(31)));
+  const fs::path pdf = PrintOne("5160,layout=form", ChannelBytes(NumberedLabels(31)));
   EXPECT_EQ(PdfInfo(pdf, "Pages"), "2");
   EXPECT_EQ(PdfInfo(pdf, "Page size"), "612 x 792 pts (letter)");
   const std::vector<Page> pages = Pages(pdf);
@@ -189,7 +198,7 @@ TEST_F(PdfLabelPrinterTest, ThirtyOneLabelsOnAThirtyUpSheetTakeTwoPagesTheLastAt
 
 TEST_F(PdfLabelPrinterTest, StartPutsTheFirstRunsFirstLabelOnThatLabelOfTheSheetAndLaterRunsAtTheTop) {
   const std::vector<fs::path> made =
-      Print("5160,start=4", {ChannelBytes(NumberedLabels(28)), ChannelBytes(NumberedLabels(1))});
+      Print("5160,start=4,layout=form", {ChannelBytes(NumberedLabels(28)), ChannelBytes(NumberedLabels(1))});
   ASSERT_EQ(made.size(), 2u);
   EXPECT_EQ(made[1].filename(), "labels-2.pdf");
   // 27 labels fill the first sheet from its 4th; the 28th begins the next.
@@ -211,12 +220,12 @@ TEST_F(PdfLabelPrinterTest, StartPutsTheFirstRunsFirstLabelOnThatLabelOfTheSheet
   EXPECT_NEAR(again->y, last->y, kPlace);
 }
 
-TEST_F(PdfLabelPrinterTest, ALineOfEightyCharactersIsCutAtTheLabelsEdge) {
+TEST_F(PdfLabelPrinterTest, TheFormCutsALineOfEightyCharactersAtTheLabelsEdge) {
   std::string eighty;
   for (int n = 0; n < 8; ++n) eighty += "abcdefghi" + std::to_string(n);
   for (const char* stock : {"roll", "5160"}) {
     SCOPED_TRACE(stock);
-    const fs::path pdf = PrintOne(stock, ChannelBytes({{eighty, "next", "", "", ""}}));
+    const fs::path pdf = PrintOne((std::string(stock) + ",layout=form").c_str(), ChannelBytes({{eighty, "next", "", "", ""}}));
     const std::vector<Page> pages = Pages(pdf);
     ASSERT_FALSE(pages.empty());
     const Word* cut = Find(pages[0], eighty.substr(0, 35));
@@ -265,9 +274,9 @@ TEST_F(PdfLabelPrinterTest, CodesFrom128To255ComeBackAsTheirCodePage437Glyphs) {
   }
 }
 
-TEST_F(PdfLabelPrinterTest, TextIsMadeSmallerWhereTheLabelIsNarrowerThan35Characters) {
+TEST_F(PdfLabelPrinterTest, TheFormSetsTextSmallerWhereTheLabelIsNarrowerThan35Characters) {
   const std::string line(35, 'W');
-  const fs::path pdf = PrintOne("5167", ChannelBytes({{line, "two", "", "", ""}}));
+  const fs::path pdf = PrintOne("5167,layout=form", ChannelBytes({{line, "two", "", "", ""}}));
   EXPECT_EQ(PdfInfo(pdf, "Page size"), "612 x 792 pts (letter)");
   const std::vector<Page> pages = Pages(pdf);
   ASSERT_EQ(pages.size(), 1u);
@@ -310,6 +319,255 @@ TEST_F(PdfLabelPrinterTest, OutlineDrawsTheEdgeOfEveryLabelOfThePage) {
   EXPECT_EQ(DarkestNear(plain, 407, 720), 255);
   EXPECT_LT(DarkestNear(outlined, 407, 720), 230);
   EXPECT_EQ(DarkestNear(outlined, 420, 720), 255);  // inside that label: blank
+}
+
+// ------------------------------------------------------------ the label layout
+
+// The words whose middle lies in the rectangle, line by line (pdftotext's
+// own order may take a column first).
+std::vector<Word> WordsIn(const Page& page, double x, double y, double width, double height) {
+  std::vector<Word> words;
+  for (const Word& word : page.words) {
+    const double middleX = (word.x + word.right) / 2, middleY = (word.y + word.bottom) / 2;
+    if (middleX >= x && middleX <= x + width && middleY >= y && middleY <= y + height) words.push_back(word);
+  }
+  std::stable_sort(words.begin(), words.end(), [](const Word& a, const Word& b) {
+    return std::abs(a.y - b.y) > 0.5 ? a.y < b.y : a.x < b.x;
+  });
+  return words;
+}
+
+// Labels of three kinds, each naming itself by its number: an address of
+// five lines, a name alone (blanks after it), two lines with an empty one
+// between them.
+std::vector<Label> VariedLabels(int count) {
+  std::vector<Label> labels;
+  for (int n = 1; n <= count; ++n) {
+    const std::string number = std::to_string(n);
+    switch (n % 3) {
+      case 0: labels.push_back({"Ann Lee " + number, "4 Elm Road", "Apt 2", "Oakdale, OH 44101", "USA"}); break;
+      // Blanks at a line's end are no part of it: the name is centred alone.
+      case 1: labels.push_back({"Bob Ek " + number + "          ", "", "", "", ""}); break;
+      default: labels.push_back({"Cy Ho " + number, "", "PO Box 7", "", ""}); break;
+    }
+  }
+  return labels;
+}
+
+std::string WordsOf(const Label& label) {
+  std::string words;
+  for (const Text& line : label) {
+    std::istringstream in(line);
+    for (std::string word; in >> word;) words += (words.empty() ? "" : " ") + word;
+  }
+  return words;
+}
+
+struct StockCase {
+  std::string labels;  // KORVAN_LABELS; empty: `stock` as it stands
+  LabelSetting setting;
+};
+
+// A round stock of gLabels' kind, made by hand: circles of 40 mm, 4 by 6.
+LabelSetting RoundStock() {
+  LabelSetting setting;
+  LabelStock& stock = setting.stock;
+  stock.name = "round";
+  stock.pageWidth = Millimetres(210);
+  stock.pageHeight = Millimetres(297);
+  stock.labelWidth = stock.labelHeight = Millimetres(40);
+  stock.shape = LabelShape::kRound;
+  stock.grids = {{4, 6, Millimetres(15), Millimetres(28.5), Millimetres(47), Millimetres(40)}};
+  PlaceLabels(stock);
+  return setting;
+}
+
+// Every built-in stock and a few others: each label's words lie inside the
+// label less its margin (inside the circle on a round one), the block of
+// them centred within a point both ways, in the label's own place, and the
+// label after a full sheet at the top left of the next.
+TEST_F(PdfLabelPrinterTest, EveryStockSetsEachLabelInsideItsMarginCentredInItsOwnPlace) {
+  std::vector<StockCase> cases;
+  for (const BuiltInStock& entry : kBuiltInStocks) cases.push_back({std::string(entry.name), {}});
+  cases.push_back({"5161,margin=3mm", {}});
+  cases.push_back({"5160,outline,offset-x=2mm,offset-y=-1mm", {}});
+  cases.push_back({"paper=a4,columns=2,rows=8,width=99.1mm,height=33.9mm,left=4.65mm,top=12.9mm,hpitch=101.6mm", {}});
+  cases.push_back({"paper=100mmx150mm,width=100mm,height=150mm", {}});
+  cases.push_back({"", RoundStock()});
+  if (!InstalledCatalogue().Source().empty()) cases.push_back({"avery l7163", {}});
+  for (StockCase& c : cases) {
+    if (!c.labels.empty()) {
+      const LabelSettingResult parsed = ParseLabelSetting(c.labels, InstalledCatalogue);
+      ASSERT_TRUE(parsed.setting) << parsed.message;
+      c.setting = *parsed.setting;
+    }
+    const LabelSetting& setting = c.setting;
+    const LabelStock& stock = setting.stock;
+    SCOPED_TRACE(c.labels.empty() ? stock.name : c.labels);
+    const int perPage = stock.LabelsPerPage();
+    const std::vector<Label> labels = VariedLabels(perPage + 1);
+    const fs::path pdf = PrintWith(setting, {ChannelBytes(labels)}).at(0);
+    const std::vector<Page> pages = Pages(pdf);
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_TRUE(cuts.empty());
+    const double margin = setting.Margin();
+    for (int n = 0; n <= perPage; ++n) {
+      SCOPED_TRACE("label " + std::to_string(n + 1));
+      const LabelPlace place = PlaceOfSlot(stock, n);
+      const double x = place.x + setting.offsetX, y = place.y + setting.offsetY;
+      const std::vector<Word> words =
+          WordsIn(pages[static_cast<std::size_t>(place.page)], x, y, stock.labelWidth, stock.labelHeight);
+      std::string text;
+      double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
+      for (const Word& word : words) {
+        text += (text.empty() ? "" : " ") + word.text;
+        left = std::min(left, word.x), top = std::min(top, word.y);
+        right = std::max(right, word.right), bottom = std::max(bottom, word.bottom);
+        if (stock.shape == LabelShape::kRound) {
+          const double radius = stock.labelWidth / 2 - margin + 0.05;
+          for (const double cornerX : {word.x, word.right}) {
+            for (const double cornerY : {word.y, word.bottom}) {
+              EXPECT_LE(std::hypot(cornerX - (x + stock.labelWidth / 2), cornerY - (y + stock.labelHeight / 2)), radius)
+                  << word.text;
+            }
+          }
+        }
+      }
+      EXPECT_EQ(text, WordsOf(labels[static_cast<std::size_t>(n)]));
+      EXPECT_GE(left, x + margin - 0.05);
+      EXPECT_GE(top, y + margin - 0.05);
+      EXPECT_LE(right, x + stock.labelWidth - margin + 0.05);
+      EXPECT_LE(bottom, y + stock.labelHeight - margin + 0.05);
+      EXPECT_NEAR((left + right) / 2, x + stock.labelWidth / 2, 1.0);
+      EXPECT_NEAR((top + bottom) / 2, y + stock.labelHeight / 2, 1.0);
+      // At most 12 pt: DejaVu Sans Mono's line is 1.164 of its size.
+      for (const Word& word : words) EXPECT_LE(word.bottom - word.y, 12 * 1.165) << word.text;
+    }
+    fs::remove(pdf);
+  }
+}
+
+TEST_F(PdfLabelPrinterTest, TextIsAtMostTwelvePoint) {
+  // A name alone on a 4 x 2 in label: 12 pt, its line 1.164 of that high.
+  const fs::path big = PrintOne("5163", ChannelBytes({{"Bob Ek", "", "", "", ""}}));
+  const std::vector<Page> pages = Pages(big);
+  ASSERT_EQ(pages.size(), 1u);
+  const Word* bob = Find(pages[0], "Bob");
+  ASSERT_TRUE(bob);
+  EXPECT_NEAR(bob->bottom - bob->y, 12 * 1.1641, 0.05);
+  EXPECT_NEAR(bob->right - bob->x, 3 * 12 * 0.6021, 0.05);
+}
+
+// On a 5160 label (189 points less two margins of 4.5 is 180 across) a
+// line of 38 or 50 characters is set smaller and whole; at 5 pt, 59
+// characters fit, so one of 80 loses 21 and one of 255 (which the channel
+// broke after its 80th and 160th characters) loses 196, and each cut is
+// recorded. The long lines keep every label in its own place.
+TEST_F(PdfLabelPrinterTest, ALongLineIsSetSmallerAndOnlyPastFivePointCutAndRecorded) {
+  std::string fifty, eighty, longest;
+  for (int n = 0; n < 255; ++n) longest += static_cast<char>('a' + n % 26);
+  fifty = longest.substr(0, 50);
+  eighty = longest.substr(0, 80);
+  const std::vector<Label> labels = {
+      {"Dr. Friedrich Wilhelm von Hohenzollern", "1234 Very Long Avenue Apt 3", "Springfield", "", ""},
+      {fifty, "two", "", "", ""},
+      {"one", eighty, "", "", ""},
+      {"one", "two", "three", "four", longest},
+      {"after", "", "", "", ""},
+  };
+  const fs::path pdf = PrintOne("5160", ChannelBytes(labels), 13);
+  const std::vector<Page> pages = Pages(pdf);
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_TRUE(Find(pages[0], "Hohenzollern"));
+  EXPECT_TRUE(Find(pages[0], fifty));
+  const Word* cut = Find(pages[0], eighty.substr(0, 59));
+  ASSERT_TRUE(cut) << PageText(pdf, 1);
+  EXPECT_LE(cut->right, 13.5 + 198 + 189 - 4.5 + 0.05);  // the second label, less its margin
+  EXPECT_TRUE(Find(pages[0], longest.substr(0, 59)));
+  // "after" is the fifth label: the second of the second row.
+  const Word* after = Find(pages[0], "after");
+  ASSERT_TRUE(after);
+  EXPECT_NEAR((after->y + after->bottom) / 2, 36 + 72 + 36, 0.5);
+  EXPECT_NEAR((after->x + after->right) / 2, 13.5 + 198 + 94.5, 0.5);
+  ASSERT_EQ(cuts.size(), 2u);
+  EXPECT_EQ(cuts[0].label, 3);
+  EXPECT_EQ(cuts[0].line, 2);
+  EXPECT_EQ(cuts[0].lost, eighty.substr(59));
+  EXPECT_EQ(cuts[1].label, 4);
+  EXPECT_EQ(cuts[1].line, 5);
+  EXPECT_EQ(cuts[1].lost, longest.substr(59));
+  EXPECT_EQ(cuts[0].beyond + cuts[1].beyond, 0);
+}
+
+TEST_F(PdfLabelPrinterTest, TheFormCutsInSilence) {
+  const std::string eighty(80, 'x');
+  PrintOne("5160,layout=form", ChannelBytes({{eighty, "", "", "", ""}}));
+  EXPECT_TRUE(cuts.empty());
+}
+
+// offset-x= and offset-y= move the text and the outlines alike.
+TEST_F(PdfLabelPrinterTest, OffsetsMoveEverythingPrinted) {
+  const std::string bytes = ChannelBytes(VariedLabels(4));
+  const fs::path plain = Print("5160,outline", {bytes}).at(0);
+  const fs::path moved = Print("5160,outline,offset-x=3mm,offset-y=-2mm", {bytes}).at(0);
+  const std::vector<Page> before = Pages(plain), after = Pages(moved);
+  ASSERT_EQ(before.size(), 1u);
+  ASSERT_EQ(after.size(), 1u);
+  ASSERT_EQ(before[0].words.size(), after[0].words.size());
+  for (std::size_t n = 0; n < before[0].words.size(); ++n) {
+    EXPECT_EQ(after[0].words[n].text, before[0].words[n].text);
+    EXPECT_NEAR(after[0].words[n].x - before[0].words[n].x, Millimetres(3), 0.02);
+    EXPECT_NEAR(after[0].words[n].y - before[0].words[n].y, -Millimetres(2), 0.02);
+  }
+  // The left edge of the sheet's first column (at 13.5 points) moves right
+  // by 8.5.
+  EXPECT_LT(DarkestNear(plain, 10, 430), 230);
+  EXPECT_EQ(DarkestNear(moved, 10, 430), 255);
+  EXPECT_LT(DarkestNear(moved, 19, 430), 230);
+}
+
+std::string FileBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The one part of a document that changes from run to run.
+std::string WithoutCreationDate(std::string pdf) {
+  static const std::regex kDate(R"(/CreationDate \(D:[0-9Z+'-]*\))");
+  return std::regex_replace(pdf, kDate, "/CreationDate (D:)");
+}
+
+// layout=form prints the bytes it printed before the label layout came, and
+// which the fixtures hold (tests/host/fixtures/README.md).
+TEST_F(PdfLabelPrinterTest, TheFormLayoutPrintsTodaysDocumentByteForByte) {
+  const std::string bytes = FileBytes(fs::path(KORVAN_HOST_FIXTURES) / "form-input.prn");
+  ASSERT_FALSE(bytes.empty());
+  const std::pair<const char*, const char*> cases[] = {
+      {"roll,layout=form", "form-roll.pdf"},
+      {"5160,outline,start=2,layout=form", "form-5160-outline-start2.pdf"},
+  };
+  for (const auto& [labels, fixture] : cases) {
+    SCOPED_TRACE(labels);
+    const fs::path pdf = PrintOne(labels, bytes, 7);
+    const std::string made = WithoutCreationDate(FileBytes(pdf));
+    const std::string expected = WithoutCreationDate(FileBytes(fs::path(KORVAN_HOST_FIXTURES) / fixture));
+    EXPECT_EQ(made.size(), expected.size());
+    EXPECT_TRUE(made == expected) << "the form's document differs from " << fixture;
+    fs::remove(pdf);
+  }
+}
+
+// No page of either layout asks for flattening: Cairo's page group is
+// blanked, and poppler still reads every page.
+TEST_F(PdfLabelPrinterTest, NoPageCarriesATransparencyGroup) {
+  for (const char* labels : {"5160,outline", "roll,layout=form"}) {
+    SCOPED_TRACE(labels);
+    const fs::path pdf = PrintOne(labels, ChannelBytes(VariedLabels(40)));
+    EXPECT_EQ(FileBytes(pdf).find("/Transparency"), std::string::npos);
+    EXPECT_NE(PdfInfo(pdf, "Pages"), "(no Pages)");
+    EXPECT_EQ(CommandOutput("pdftotext " + ShellQuoted(pdf) + " /dev/null 2>&1"), "");
+    fs::remove(pdf);
+  }
 }
 
 // ------------------------------------------------------------ runs and failures

@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -16,6 +19,7 @@
 #include <vector>
 
 #include "console/printer_channel.h"
+#include "host/glabels_catalogue.h"
 #include "host/lpt1_device.h"
 #include "host/lpt1_printer.h"
 #include "host/pdf_printer_device.h"
@@ -33,7 +37,7 @@ using testing::PrinterFailureName;
 std::string NoFontProblem() { return {}; }
 std::string AFontProblem() { return "the font /x/Mono.ttf cannot be loaded"; }
 
-TEST(PrinterSettingChecks, Lpt1IsRefusedAtStartOnlyInAPdfFormWithoutItsTargetOrItsFont) {
+TEST(PrinterSettingChecks, Lpt1IsRefusedAtStartWithoutItsCommandOrFileOrInAPdfFormWithoutItsFont) {
   const struct {
     const char* lpt1;
     bool fontMissing;
@@ -43,6 +47,10 @@ TEST(PrinterSettingChecks, Lpt1IsRefusedAtStartOnlyInAPdfFormWithoutItsTargetOrI
       {"pdf|lp -d office", false, std::nullopt},
       {"pdf:", false, "pdf: needs the name of the file to write, such as pdf:labels.pdf"},
       {"pdf|", false, "pdf| needs the command to run, such as pdf|lp -d office"},
+      {"pdf| \t ", false, "pdf| needs the command to run, such as pdf|lp -d office"},
+      {"|", true, "| needs the command to run, such as |lp -d labels -o raw"},
+      {"|   ", false, "| needs the command to run, such as |lp -d labels -o raw"},
+      {"pdf:  ", false, std::nullopt},  // a file named so
       {"pdf:labels.pdf", true, "the font /x/Mono.ttf cannot be loaded, which the PDF label printer needs"},
       {"pdf|lp", true, "the font /x/Mono.ttf cannot be loaded, which the PDF label printer needs"},
       // The text printer needs no font, and is met as a printer at a print.
@@ -59,6 +67,22 @@ TEST(PrinterSettingChecks, Lpt1IsRefusedAtStartOnlyInAPdfFormWithoutItsTargetOrI
   EXPECT_EQ(Lpt1SettingProblem("pdf:labels.pdf"), std::nullopt);
 }
 
+// A FIFO in the font's place would hold FreeType in open() for ever: it is
+// told from a font file without waiting. Run in a child that an alarm ends.
+TEST(PrinterSettingChecks, AFontFileThatIsAFifoIsToldWithoutWaiting) {
+  testing::TemporaryDirectory directory;
+  const std::string fifo = (directory.path() / "Mono.ttf").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EXIT(
+      {
+        alarm(5);
+        std::_Exit(FontFileProblem(fifo.c_str()) == "is not a regular file" ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(FontFileProblem((directory.path() / "none.ttf").c_str()), "cannot be loaded");
+  EXPECT_EQ(FontFileProblem(kLabelFontFile), "");
+}
+
 TEST(PrinterSettingChecks, LabelsAreRefusedForAnUnknownStockOrOptionInOneLineWithoutTheVariablesName) {
   const struct {
     const char* labels;
@@ -68,8 +92,8 @@ TEST(PrinterSettingChecks, LabelsAreRefusedForAnUnknownStockOrOptionInOneLineWit
       {"roll", std::nullopt},
       {"5160,start=4,outline", std::nullopt},
       {"L7160", std::nullopt},
-      {"5106", "unknown label stock \"5106\" (korvan --help lists the stocks)"},
-      {"5160,strat=4", "unknown option \"strat=4\" (the options are start=N and outline)"},
+      {"5106", "unknown label stock \"5106\" (korvan stocks lists the stocks)"},
+      {"5160,strat=4", "unknown option \"strat=4\" (the options are start=N, outline, margin=, offset-x=, offset-y= and layout=label or layout=form)"},
       {"5160,start=31", "start= takes a label from 1 to 30 on 5160, not \"31\""},
       {"roll,start=2", "start= is for sheets of labels; roll has one a page"},
   };
@@ -133,7 +157,7 @@ class PdfCommandTest : public ::testing::Test {
   PdfPrinterTarget Command(const std::string& command) {
     return {PdfPrinterTarget::Kind::kCommand, "cd " + testing::ShellQuoted(dir) + " && " + command};
   }
-  static LabelSetting Stock(const char* labels) { return *ParseLabelSetting(labels).setting; }
+  static LabelSetting Stock(const char* labels) { return *ParseLabelSetting(labels, InstalledCatalogue).setting; }
 
   // Sends the labels through the channel as one run, as the program prints.
   static void PrintRun(PrinterDevice& device, const std::vector<Label>& labels) {
@@ -217,6 +241,48 @@ TEST_F(PdfCommandTest, ACommandThatEndsPartWayIs57AndWhatItSaidIsNoted) {
                        "  lp: no room on the spool\n"),
             std::string::npos)
       << notes;
+}
+
+}  // namespace
+}  // namespace korvan
+
+// ---- lines cut by the label layout -----------------------------------------
+
+namespace korvan {
+namespace {
+
+// On 5160 a line of 80 keeps 59 characters at 5 pt: 21 are lost and told,
+// one note a line, naming the print by its number and its file or job; the
+// form cuts as a printer does, and tells nothing.
+TEST_F(PdfCommandTest, EachLineTheLabelLayoutCutIsNotedWithItsPrintLabelAndLine) {
+  std::string eighty(79, 'x');
+  eighty += '\x82';  // é in code page 437
+  const std::string lost = std::string(20, 'x') + "\xc3\xa9";
+  const std::vector<Label> labels = {{"Ann Lee", "", "", "", ""}, {eighty, "", "", "", ""}};
+  const std::vector<Label> second = {{"Bo", eighty, "", "", eighty}};
+  {
+    PdfPrinterDevice device({PdfPrinterTarget::Kind::kFile, (dir / "labels.pdf").string()}, Stock("5160"));
+    PrintRun(device, labels);
+    PrintRun(device, second);
+    EXPECT_EQ(device.FailureNotes(),
+              "korvan: print 1 (" + (dir / "labels.pdf").string() + "), label 2, line 1: cut, 21 characters lost: \"" +
+                  lost + "\"\n" + "korvan: print 2 (" + (dir / "labels-2.pdf").string() +
+                  "), label 1, line 2: cut, 21 characters lost: \"" + lost + "\"\n" + "korvan: print 2 (" +
+                  (dir / "labels-2.pdf").string() + "), label 1, line 5: cut, 21 characters lost: \"" + lost + "\"\n");
+  }
+  {
+    PdfPrinterDevice device(Command("cat > job.pdf"), Stock("5160"));
+    PrintRun(device, labels);
+    EXPECT_EQ(device.FailureNotes(), "korvan: print 1 (the job of cd " + testing::ShellQuoted(dir) +
+                                         " && cat > job.pdf), label 2, line 1: cut, 21 characters lost: \"" + lost +
+                                         "\"\n");
+  }
+  {
+    PdfPrinterDevice device({PdfPrinterTarget::Kind::kFile, (dir / "form.pdf").string()}, Stock("5160,layout=form"));
+    PrintRun(device, labels);
+    EXPECT_TRUE(fs::exists(dir / "form.pdf"));
+    EXPECT_EQ(device.FailureNotes(), "");
+  }
 }
 
 }  // namespace

@@ -72,7 +72,8 @@ TEST_F(PdfPrintFlow, AListThatFailsPartWayLeavesNoPdf) {
       MakeLpt1Device("pdf:" + (directory.path() / "printed" / "labels.pdf").string(), "5160");
   Host host{fake.display, fake.keys, fake.clock, files, *printer, true};
   keys.Type("3\rshort\r ").Then([&] { EXPECT_EQ(ShownRow(5, 33, 15), "1. Make one Lab"); }).Type("5\ry");
-  EXPECT_EQ(RunProgram(host), 0);
+  EXPECT_EQ(RunProgram(host, ended), kExitFailed);
+  EXPECT_EQ(Untold(), "printing the list SHORT stopped at label 3: Input past end of file\n");
   EXPECT_TRUE(fs::is_empty(directory.path() / "printed"));
 }
 

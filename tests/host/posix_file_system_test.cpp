@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/program_end.h"
+#include "console/end_report.h"
 #include "console/run_time_error.h"
 #include "files/directory_listing.h"
 #include "files/file_channel.h"
@@ -126,6 +126,31 @@ TEST(PosixFileSystemDefault, StandsInTheProcesssCurrentDirectory) {
   std::string joined;
   for (const Text& name : files.CurrentDirectory()) joined += "/" + name;
   EXPECT_EQ(joined.empty() ? "/" : joined, fs::current_path().string());
+}
+
+// The directory the program stands in is removed, and one is made again
+// under its name: the new one is another directory, and nothing of the
+// program's may land there, nor anywhere else.
+TEST_F(PosixFileSystemTest, ARemovedCurrentDirectoryMakesNothingAnywhere) {
+  fs::create_directory(dir / "gone");
+  PosixFileSystem inGone((dir / "gone").string());
+  FileChannel slot(inGone);
+  const DosPath before = inGone.CurrentDirectory();
+  fs::remove(dir / "gone");
+  fs::create_directory(dir / "gone");
+
+  EXPECT_EQ(ErrorOf([&] { slot.OpenForWriting("list", ".lpi"); }), kPathNotFound);
+  EXPECT_EQ(inGone.FailureReason(), (dir / "gone" / "LIST.LPI").string() + ": No such file or directory");
+  EXPECT_EQ(ErrorOf([&] { slot.OpenForReading("list", ".lpi"); }), kFileNotFound);
+  std::vector<DirectoryEntry> entries;
+  EXPECT_EQ(inGone.List(inGone.CurrentDirectory(), entries), FileFailure::kNone);
+  EXPECT_TRUE(entries.empty());
+  std::uint64_t free = 0;
+  EXPECT_EQ(inGone.FreeSpace(inGone.CurrentDirectory(), free), FileFailure::kNone);
+  // Shown by the name it had: the host knows no other.
+  EXPECT_EQ(inGone.CurrentDirectory(), before);
+  EXPECT_TRUE(fs::is_empty(dir / "gone"));
+  EXPECT_EQ(Names(dir), std::vector<std::string>{"gone"});
 }
 
 TEST_F(PosixFileSystemTest, AMissingFileIsNotFound) {

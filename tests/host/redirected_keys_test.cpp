@@ -2,17 +2,19 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "console/program_end.h"
+#include "console/end_report.h"
 #include "host/signals.h"
 
 namespace korvan {
@@ -211,6 +213,39 @@ TEST(RedirectedKeysTest, LongInputAcrossReadBoundaries) {
   EXPECT_EQ(Describe(keys.NextKey()), "end");
 }
 
+// How often thread `thread` of this process has given up the processor to
+// wait, as the kernel counts it.
+long WaitsOf(pid_t thread) {
+  std::ifstream status("/proc/self/task/" + std::to_string(thread) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::stol(line.substr(line.find(':') + 1));
+  }
+  return -1;
+}
+
+// Waits until thread `thread` of this process is blocked in poll(), as the
+// kernel tells it, having waited more than `waitsBefore` times: a signal
+// sent then arrives while the read waits, never before the read has begun.
+// Gives the count of its waits then. A read that never waits so ends the
+// test's child as a failure within five seconds.
+long WaitUntilBlockedInPoll(pid_t thread, long waitsBefore = -1) {
+  const std::string path = "/proc/self/task/" + std::to_string(thread) + "/syscall";
+  for (int tries = 0;; ++tries) {
+    if (tries == 5000) std::_Exit(2);
+    std::ifstream file(path);
+    long number = -1;
+    file >> number;
+#ifdef SYS_poll
+    const bool inPoll = number == SYS_poll || number == SYS_ppoll;
+#else
+    const bool inPoll = number == SYS_ppoll;
+#endif
+    const long waits = WaitsOf(thread);
+    if (inPoll && waits > waitsBefore) return waits;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
 // Signals arrive while the read waits on an empty pipe. Each runs in a
 // child process: the handlers and what they recorded stay there.
 void ExpectWhileWaiting(int signal, const std::string& expected) {
@@ -220,8 +255,8 @@ void ExpectWhileWaiting(int signal, const std::string& expected) {
         InstallSignalHandlers();
         Pipe input;
         RedirectedKeys keys(input.fds[0]);
-        std::thread([signal] {
-          std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::thread([signal, reader = getpid()] {
+          WaitUntilBlockedInPoll(reader);
           kill(getpid(), signal);
         }).detach();
         std::_Exit(NextRead(keys) == expected ? 0 : 1);
@@ -243,10 +278,11 @@ TEST(RedirectedKeysTest, OtherSignalsAreServicedAndTheWaitGoesOn) {
         Pipe input;
         bool resized = false;
         RedirectedKeys keys(input.fds[0], [&resized] { resized = resized || TakeResize(); });
-        std::thread([&input] {
-          std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        std::thread([&input, reader = getpid()] {
+          const long waits = WaitUntilBlockedInPoll(reader);
           kill(getpid(), SIGWINCH);
-          std::this_thread::sleep_for(std::chrono::milliseconds(30));
+          // Woken by the signal, the read waits again.
+          WaitUntilBlockedInPoll(reader, waits);
           input.Write("k");
         }).detach();
         const bool ok = Describe(keys.NextKey()) == "char 107" && resized;
@@ -267,8 +303,8 @@ TEST(RedirectedKeysTest, KeysWaitWhileTheScreenRefusesThemAndItsResizeIsServed) 
         RedirectedKeys keys(
             file.fd, [&fits] { fits = fits || TakeResize(); }, [&fits] { return fits; });
         bool ok = !keys.KeyWaiting();
-        std::thread([] {
-          std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::thread([reader = getpid()] {
+          WaitUntilBlockedInPoll(reader);
           kill(getpid(), SIGWINCH);
         }).detach();
         ok = ok && Describe(keys.NextKey()) == "char 97" && fits && keys.KeyWaiting();

@@ -6,7 +6,7 @@
 # may include itself and the folders listed for it here, the layers below
 # it. tests/, bench/ and fuzz/ may include anything. Only host/ and convert/
 # may include system headers other than the C++ standard library's (those
-# have no ".h" and no "/"): ncurses, POSIX, Cairo, libcsv.
+# have no ".h" and no "/"): ncurses, POSIX, Cairo, iconv.
 
 set(KORVAN_LAYERS_console "")
 set(KORVAN_LAYERS_files console)
@@ -16,8 +16,9 @@ set(KORVAN_LAYERS_lists labels pieces files console)
 set(KORVAN_LAYERS_app lists labels pieces files console)
 set(KORVAN_LAYERS_host console)
 set(KORVAN_LAYERS_convert files console host)
+set(KORVAN_LAYERS_commands lists labels pieces files console host convert)
 # main() wires the real host and the commands in.
-set(KORVAN_LAYERS_app/main.cpp host convert)
+set(KORVAN_LAYERS_app/main.cpp host convert commands)
 set(KORVAN_OPEN_FOLDERS tests bench fuzz)
 set(KORVAN_SYSTEM_FOLDERS host convert tests bench fuzz)
 

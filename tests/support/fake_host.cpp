@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #endif
 
-#include "console/program_end.h"
+#include "console/end_report.h"
 
 namespace korvan::testing {
 

@@ -17,7 +17,21 @@ namespace korvan::testing {
 class FlowTest : public ::testing::Test {
  protected:
   // Runs the program from its title screen until it ends; the exit status.
-  int Run() { return RunProgram(fake.host); }
+  int Run() {
+    ended = {};
+    return RunProgram(fake.host, ended);
+  }
+  // What the end of the last run tells of the prints and files lost under a
+  // route, one a line, with this test's directory shown as DIR.
+  std::string Untold() const {
+    std::string told;
+    const std::string dir = directory.path().string();
+    for (std::string line : ended.untoldFailures) {
+      for (std::size_t at; (at = line.find(dir)) != std::string::npos;) line.replace(at, dir.size(), "DIR");
+      told += line + "\n";
+    }
+    return told;
+  }
 
   std::string FileBytes(const std::string& name) const { return ReadBytes(directory.path() / name); }
   void PutFile(const std::string& name, const std::string& bytes) const { WriteBytes(directory.path() / name, bytes); }
@@ -30,6 +44,7 @@ class FlowTest : public ::testing::Test {
   // Starts the program at the menu: the title's pause passes.
   ScriptedKeys& keys = fake.keys;
 
+  EndReport ended;
   TemporaryDirectory directory;
   PosixFileSystem files{directory.path().string()};
   FakeHost fake{files};

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <numeric>
 
 #include "app/screen_loop.h"
 
@@ -106,10 +107,25 @@ void RouteFaultTest::AfterFault(int number, ErrorRoute handledBy, int devicesOpe
 
 void RouteFaultTest::RunAndCheck(FileSystem& fileSystem, PrinterDevice& printer) {
   Host host{fake.display, fake.keys, fake.clock, fileSystem, printer, true};
-  // A FatalReport ends the run as a failure; a route brings it back to the
-  // menu, from which it ends well.
-  EXPECT_EQ(RunProgram(host), expectedRoute == ErrorRoute::kNone ? kExitFailed : kExitDone);
+  // A FatalReport ends the run as a failure. A route brings it back to the
+  // menu without a word of what was lost, so the end tells it, and the run
+  // is a failure all the same; the route's own visit, a name not found, is
+  // one of those.
+  ended = {};
+  const int status = RunProgram(host, ended);
   if (afterRun) afterRun();
+  if (expectedRoute == ErrorRoute::kNone) {
+    EXPECT_EQ(status, kExitFailed);
+  } else {
+    const std::string told = std::accumulate(ended.untoldFailures.begin(), ended.untoldFailures.end(), std::string(),
+                                             [](std::string all, const std::string& line) { return all + line + "\n"; });
+    EXPECT_EQ(status, told.empty() ? kExitDone : kExitFailed);
+    if (untoldFault) {
+      ASSERT_FALSE(ended.untoldFailures.empty()) << "the fault was not told at the end";
+      EXPECT_NE(ended.untoldFailures.back().find(": " + std::string(ErrorMessage(expectedNumber))), std::string::npos)
+          << told;
+    }
+  }
   EXPECT_EQ(OpenDescriptors(), descriptorsAtStart);
   if (expectedRoute != ErrorRoute::kNone) {
     EXPECT_TRUE(menuChecked) << "the fault did not lead back to the menu";

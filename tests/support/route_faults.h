@@ -82,6 +82,9 @@ class RouteFaultTest : public FlowTest {
   int descriptorsAtStart = OpenDescriptors();
   // Runs as soon as the program has ended, before anything is checked.
   std::function<void()> afterRun;
+  // The fault cuts short a print or a file's reading or writing, which the
+  // end of the program must tell when a route handled it.
+  bool untoldFault = true;
   ErrorRoute expectedRoute = ErrorRoute::kNone;
   int expectedNumber = 0;
   long long sleptAtMark = 0;

@@ -1,0 +1,93 @@
+#include "convert/label_lines.h"
+
+#include <algorithm>
+
+#include "convert/cp437_conversion.h"
+#include "convert/import_reports.h"
+
+namespace korvan {
+namespace {
+
+// Changes of one piece told on its line at most; the rest counted.
+constexpr std::size_t kChangesTold = 8;
+
+std::string Numbers(std::vector<std::size_t> numbers) {
+  std::string text;
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    // Appended: GCC 12 at -O3 warns falsely (-Wrestrict) on "+" + std::string.
+    if (i > 0) text += '+';
+    text += std::to_string(numbers[i]);
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string SourceText(const Source& source) {
+  if (source.column == 0) return "line " + std::to_string(source.row);
+  return "row " + std::to_string(source.row) + ", column " + std::to_string(source.column);
+}
+
+std::string SourceText(const std::vector<Piece>& pieces) {
+  if (pieces.empty()) return "";
+  std::vector<std::size_t> numbers;
+  const bool lines = pieces.front().source.column == 0;
+  for (const Piece& piece : pieces) {
+    const std::size_t number = lines ? piece.source.row : piece.source.column;
+    if (std::find(numbers.begin(), numbers.end(), number) == numbers.end()) numbers.push_back(number);
+  }
+  const std::string many = numbers.size() == 1 ? "" : "s";
+  if (lines) return "line" + many + " " + Numbers(numbers);
+  return "row " + std::to_string(pieces.front().source.row) + ", column" + many + " " + Numbers(numbers);
+}
+
+Text LabelLines::Convert(const Piece& piece) {
+  ConvertedText converted = conversion_.Convert(piece.text);
+  if (!converted.changes.empty()) {
+    std::string told;
+    for (std::size_t i = 0; i < converted.changes.size() && i < kChangesTold; ++i) told += (i ? "; " : "") + converted.changes[i];
+    if (converted.changes.size() > kChangesTold)
+      told += "; and " + Counted(converted.changes.size() - kChangesTold, "more change", "more changes");
+    reports_.Add(ReportKind::kChange, SourceText(piece.source) + ": " + told);
+  }
+  return std::move(converted.text);
+}
+
+LabelRecord LabelLines::Make(const std::vector<PlannedLine>& lines, bool closeUp) {
+  LabelRecord label;
+  std::vector<bool> fixed(label.size(), true);
+  for (std::size_t line = 0; line < lines.size() && line < label.size(); ++line) {
+    const PlannedLine& planned = lines[line];
+    fixed[line] = planned.fixed;
+    Text& text = label[line];
+    std::size_t leftOut = 0;
+    for (const Piece& piece : planned.pieces) {
+      leftOut += piece.charactersLeftOut;
+      if (piece.text.empty()) continue;
+      const Text converted = Convert(piece);
+      if (converted.empty()) continue;
+      if (!text.empty()) text += piece.joint;
+      text += converted;
+    }
+    const std::string where = SourceText(planned.pieces);
+    if (text.size() > kLongestLine || leftOut > 0) {
+      const std::size_t kept = std::min(text.size(), kLongestLine);
+      reports_.Add(ReportKind::kCut, where + ": cut to " + std::to_string(kept) + " characters; left out: " +
+                                         QuotedPart(Cp437ToUtf8(text.substr(kept)), leftOut));
+      text.resize(kept);
+    } else if (text.size() > kLabelWidth) {
+      reports_.Add(ReportKind::kLong,
+                   where + ": longer than the label's " + std::to_string(kLabelWidth) + " characters (" + std::to_string(text.size()) + ")");
+    }
+  }
+  if (!closeUp) return label;
+  // The lines with text, and the fixed empty ones, keep their order; the
+  // other empty lines go to the end.
+  LabelRecord closed;
+  std::size_t next = 0;
+  for (std::size_t line = 0; line < label.size(); ++line)
+    if (!label[line].empty() || fixed[line]) closed[next++] = label[line];
+  return closed;
+}
+
+}  // namespace korvan

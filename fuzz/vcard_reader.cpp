@@ -1,0 +1,97 @@
+// The vCard reader, and the labels made of what it reads, over arbitrary
+// bytes.
+//
+// Properties: the file read whole and read in two parts split anywhere
+// gives the same contacts; a refusal (a value not in its character set)
+// comes the same both ways; no contact holds more than the bounded number
+// of addresses, nor a value past the bound; every label made of a contact
+// has five lines of at most 255 characters and no byte below 20h nor 7Fh.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "convert/refusal.h"
+#include "convert/contact.h"
+#include "convert/cp437_conversion.h"
+#include "convert/import_reports.h"
+#include "convert/label_lines.h"
+#include "convert/vcard_reader.h"
+#include "fuzz/fuzz_check.h"
+
+namespace korvan {
+namespace {
+
+struct Read {
+  std::vector<Contact> contacts;
+  std::size_t notRead = 0;
+  std::string refusal;
+};
+
+// Contacts as text, so that two readings compare.
+std::string Shown(const Contact& contact) {
+  std::string text = contact.Name() + "|" + contact.organisation.text;
+  for (const ContactAddress& address : contact.addresses) {
+    text += "|" + std::to_string(static_cast<int>(address.kind)) + std::to_string(address.preference);
+    for (const Piece& street : address.street) text += ":" + street.text;
+    for (const Piece* piece : {&address.locality, &address.region, &address.postalCode, &address.country}) text += ":" + piece->text;
+  }
+  return text;
+}
+
+Read ReadAll(const std::string& bytes, std::size_t split, bool textIsUtf8) {
+  Read read;
+  VcardReader reader(textIsUtf8 ? "ISO-8859-1" : "", textIsUtf8,
+                     {[&read](Contact&& contact, bool) { read.contacts.push_back(std::move(contact)); },
+                      [&read](std::string&&) { ++read.notRead; }});
+  try {
+    reader.Feed(std::string_view(bytes).substr(0, split));
+    reader.Feed(std::string_view(bytes).substr(split));
+    reader.Finish();
+  } catch (const Refusal& refusal) {
+    read.refusal = refusal.why();
+  }
+  return read;
+}
+
+}  // namespace
+}  // namespace korvan
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace korvan;
+  fuzz::Bytes in(data, size);
+  const std::uint8_t choice = in.Next();
+  const std::string bytes = in.Rest();
+  const bool textIsUtf8 = (choice & 1) != 0;
+  const Read whole = ReadAll(bytes, bytes.size(), textIsUtf8);
+  const Read split = ReadAll(bytes, bytes.empty() ? 0 : (static_cast<std::size_t>(choice) * 7919) % (bytes.size() + 1), textIsUtf8);
+  KORVAN_CHECK(whole.refusal == split.refusal, "a refusal comes wherever the file is split");
+  if (whole.refusal.empty()) {
+    KORVAN_CHECK(whole.contacts.size() == split.contacts.size() && whole.notRead == split.notRead,
+                 "the same contacts and reports wherever the file is split");
+    for (std::size_t i = 0; i < whole.contacts.size(); ++i)
+      KORVAN_CHECK(Shown(whole.contacts[i]) == Shown(split.contacts[i]), "the same contact wherever the file is split");
+  }
+  Cp437Conversion conversion;
+  ImportReports reports;
+  LabelLines lines(conversion, reports);
+  for (const Contact& contact : whole.contacts) {
+    KORVAN_CHECK(contact.addresses.size() <= Contact::kAddressesAtMost, "a contact holds a bounded number of addresses");
+    KORVAN_CHECK(contact.formattedName.text.size() <= 4 * VcardReader::kValueBytes + 4, "a value is held only up to its bound");
+    for (AddressChoice which : {AddressChoice::kDefault, AddressChoice::kHome, AddressChoice::kPreferred}) {
+      ContactLabelOptions options;
+      options.address = which;
+      options.organisation = (choice & 2) != 0;
+      const ContactPlan plan = PlanContactLabel(contact, options);
+      KORVAN_CHECK(plan.lines.size() <= 5, "a contact plans at most five lines");
+      if (!plan.leftOut.empty()) continue;
+      for (const LabelLine& line : lines.Make(plan.lines, true)) {
+        KORVAN_CHECK(line.size() <= LabelLines::kLongestLine, "a label line holds at most 255 characters");
+        for (char c : line)
+          KORVAN_CHECK(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F, "no control code is stored from outside text");
+      }
+    }
+  }
+  return 0;
+}

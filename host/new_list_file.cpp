@@ -1,0 +1,257 @@
+#include "host/new_list_file.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <stdio.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "host/file_failures.h"
+#include "host/posix_file_system.h"
+
+namespace korvan {
+namespace {
+
+// Lines handed to the host a large block at a time.
+constexpr std::size_t kBlock = 64 * 1024;
+// Times the place is looked at again when it changes under the command.
+constexpr int kAttempts = 8;
+
+template <typename Call>
+int Retried(Call call) {
+  int result;
+  do {
+    result = call();
+  } while (result < 0 && errno == EINTR);
+  return result;
+}
+
+// The directory of a host path: "." for a name without one (a name in the
+// current directory), never the root by default.
+std::string DirectoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// `path` with symbolic links in its last component followed to the name
+// they give: writing through a link writes the file it names, as the file
+// slot's opening does. A link to nothing gives the name it would create.
+std::string Followed(std::string path, int& error) {
+  error = 0;
+  for (int depth = 0; depth < 40; ++depth) {
+    struct stat status {};
+    if (lstat(path.c_str(), &status) != 0) {
+      if (errno != ENOENT) error = errno;
+      return path;
+    }
+    if (!S_ISLNK(status.st_mode)) return path;
+    char target[PATH_MAX];
+    const ssize_t length = readlink(path.c_str(), target, sizeof target - 1);
+    if (length < 0) {
+      error = errno;
+      return path;
+    }
+    const std::string named(target, static_cast<std::size_t>(length));
+    path = !named.empty() && named[0] == '/' ? named : DirectoryOf(path) + "/" + named;
+  }
+  error = ELOOP;
+  return path;
+}
+
+// A rename that never replaces: a list made meanwhile under the name is
+// kept. Where the file system has no such rename, a hard link does the
+// same, since link() refuses an existing name too.
+int RenameWithoutReplacing(const std::string& from, const std::string& to) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
+  if (link(from.c_str(), to.c_str()) != 0) return errno;
+  unlink(from.c_str());
+  return 0;
+}
+
+// The replaced list's owner and permissions for the new one. Best effort:
+// only the superuser may give a file away, and the list is whole either way.
+void GiveOwnerAndMode(const std::string& path, uid_t owner, gid_t group, mode_t mode) {
+  if (chown(path.c_str(), owner, group) != 0) {
+    // Kept as made: the user's own file.
+  }
+  // After chown, which clears set-user-ID bits.
+  if (chmod(path.c_str(), mode) != 0) {
+    // Kept as made, by the user's umask.
+  }
+}
+
+}  // namespace
+
+NewListFile::NewListFile(PosixFileSystem& files, const DosPath& path, bool replace)
+    : files_(files), path_(path), replace_(replace) {
+  const std::string place = Place();
+  struct stat status {};
+  if (lstat(place.c_str(), &status) != 0) {
+    if (errno != ENOENT) Fail(errno, ListNotWritten::Step::kOpening);
+    return;  // a new list
+  }
+  if (!S_ISREG(status.st_mode)) Fail(EACCES, ListNotWritten::Step::kOpening);
+  if (!replace_) throw ListNotWritten{ListNotWritten::Why::kExists};
+  LockExisting(place);
+}
+
+NewListFile::~NewListFile() {
+  if (fd_ >= 0) close(fd_);
+  RemoveTemporary();
+  LetGo();
+}
+
+std::string NewListFile::Place() const {
+  int error = 0;
+  std::string place = Followed(files_.HostPath(path_), error);
+  if (error != 0) Fail(error, ListNotWritten::Step::kOpening);
+  return place;
+}
+
+bool NewListFile::LockExisting(const std::string& place) {
+  LetGo();
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    // Without waiting: a FIFO put there would hold the command in open().
+    // For writing, so that a list the user may not write is refused as the
+    // file slot refuses it, though nothing is written through it.
+    const int fd = Retried([&] { return open(place.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY); });
+    if (fd < 0) {
+      if (errno == ENOENT) return false;
+      // A FIFO without a reader (ENXIO), a device without its driver: no file.
+      if (errno == ENXIO || errno == ENODEV) Fail(EACCES, ListNotWritten::Step::kOpening);
+      Fail(errno, ListNotWritten::Step::kOpening);
+    }
+    struct stat status {};
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+      close(fd);
+      Fail(EACCES, ListNotWritten::Step::kOpening);
+    }
+    // The lock every run takes on a file it writes. A file system that
+    // keeps no locks at all is replaced without one.
+    if (Retried([&] { return flock(fd, LOCK_EX | LOCK_NB); }) != 0 && errno == EWOULDBLOCK) {
+      close(fd);
+      throw ListNotWritten{ListNotWritten::Why::kInUse};
+    }
+    // Locked, but perhaps a file another command has since renamed away:
+    // the lock counts only on the file the name still gives.
+    struct stat named {};
+    if (stat(place.c_str(), &named) == 0 && named.st_dev == status.st_dev && named.st_ino == status.st_ino) {
+      held_ = fd;
+      heldIdentity_ = {status.st_dev, status.st_ino};
+      heldMode_ = status.st_mode & 07777;
+      heldOwner_ = status.st_uid;
+      heldGroup_ = status.st_gid;
+      return true;
+    }
+    close(fd);
+  }
+  Fail(EBUSY, ListNotWritten::Step::kOpening);
+}
+
+void NewListFile::LetGo() {
+  if (held_ >= 0) close(held_);
+  held_ = -1;
+}
+
+void NewListFile::Create() {
+  const std::string place = Place();
+  const std::string directory = DirectoryOf(place);
+  const std::string name = place.substr(place.rfind('/') + 1);
+  // A leading dot: the name-forming rule refuses it, so no typed name, and
+  // no name lookup, reaches this file; and a listing leaves it out.
+  const std::string stem = (directory == "/" ? "" : directory) + "/." + name + ".import-" + std::to_string(getpid()) + "-";
+  for (int n = 0; fd_ < 0; ++n) {
+    std::string candidate = stem + std::to_string(n);
+    // The ending signals wait while the file is made and its removal armed:
+    // one that came between the two would leave the file behind.
+    const EndingSignalsHeld held;
+    const int fd = Retried([&] {
+      return open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0666);
+    });
+    if (fd >= 0) {
+      temporary_ = std::move(candidate);
+      fd_ = fd;
+      removedOnSignal_.emplace(temporary_);
+    } else if (errno != EEXIST || n >= 100) {
+      // A directory removed meanwhile.
+      Fail(errno == ENOENT ? ENOTDIR : errno, ListNotWritten::Step::kOpening);
+    }
+  }
+}
+
+void NewListFile::WriteLine(const Text& line) {
+  buffer_ += '"';
+  buffer_ += line;
+  buffer_ += "\"\r\n";
+  if (buffer_.size() >= kBlock) Flush();
+}
+
+void NewListFile::Flush() {
+  std::size_t written = 0;
+  const FileFailure failure = files_.Write(fd_, buffer_.data(), buffer_.size(), written);
+  if (failure != FileFailure::kNone)
+    throw ListNotWritten{ListNotWritten::Why::kFailure, failure, ListNotWritten::Step::kWriting};
+  buffer_.clear();
+}
+
+void NewListFile::Commit() {
+  Flush();
+  // On the disk before its name is: after a crash the list is either the
+  // old one or the whole new one.
+  if (Retried([&] { return fsync(fd_); }) != 0) Fail(errno, ListNotWritten::Step::kWriting);
+  const int fd = fd_;
+  fd_ = -1;
+  if (close(fd) != 0 && errno != EINTR) Fail(errno, ListNotWritten::Step::kClosing);
+
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    // Found afresh: a list may have been made, or renamed, meanwhile.
+    const std::string place = Place();
+    struct stat status {};
+    const bool exists = lstat(place.c_str(), &status) == 0;
+    if (!exists && errno != ENOENT) Fail(errno, ListNotWritten::Step::kOpening);
+    if (exists && !S_ISREG(status.st_mode)) Fail(EACCES, ListNotWritten::Step::kOpening);
+    if (exists && !replace_) throw ListNotWritten{ListNotWritten::Why::kAppeared};
+    if (exists) {
+      const bool stillHeld = held_ >= 0 && heldIdentity_.device == status.st_dev && heldIdentity_.inode == status.st_ino;
+      if (!stillHeld && !LockExisting(place)) continue;
+      GiveOwnerAndMode(temporary_, heldOwner_, heldGroup_, heldMode_);
+      // The lock is held across the rename: no run can begin writing the
+      // list it replaces.
+      if (rename(temporary_.c_str(), place.c_str()) != 0) Fail(errno, ListNotWritten::Step::kOpening);
+    } else {
+      const int error = RenameWithoutReplacing(temporary_, place);
+      if (error == EEXIST && !replace_) throw ListNotWritten{ListNotWritten::Why::kAppeared};
+      if (error == EEXIST) continue;  // made meanwhile: to be locked first
+      if (error != 0) Fail(error, ListNotWritten::Step::kOpening);
+    }
+    temporary_.clear();
+    removedOnSignal_.reset();
+    LetGo();
+    // The new name on the disk too; the list is in place whatever this says.
+    const int directory = open(DirectoryOf(place).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directory >= 0) {
+      fsync(directory);
+      close(directory);
+    }
+    return;
+  }
+  Fail(EBUSY, ListNotWritten::Step::kOpening);
+}
+
+void NewListFile::RemoveTemporary() {
+  if (temporary_.empty()) return;
+  unlink(temporary_.c_str());
+  temporary_.clear();
+  removedOnSignal_.reset();
+}
+
+void NewListFile::Fail(int error, ListNotWritten::Step step) const {
+  throw ListNotWritten{ListNotWritten::Why::kFailure, FileFailureFromErrno(error), step};
+}
+
+}  // namespace korvan

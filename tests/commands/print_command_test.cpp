@@ -1,0 +1,161 @@
+// korvan print in-process: its refusals, what it prints from a list, a saved
+// label and an address file, how a failure and the printer's own notes end
+// it, and its progress, against a printer that captures every byte.
+
+#include "commands/print_command.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/posix_file_system.h"
+#include "tests/support/fake_host.h"
+#include "tests/support/real_files.h"
+
+namespace korvan::testing {
+namespace {
+
+const std::string kAnn = "\"Ann Lee\"\r\n\"4 Elm Road\"\r\n\"Oakdale, OH\"\r\n\"\"\r\n\"\"\r\n";
+const std::string kBo = "\"Bo Ek\"\r\n\"  PO Box 7\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n";
+const std::string kAnnPrinted = "Ann Lee\r\n4 Elm Road\r\nOakdale, OH\r\n\r\n\r\n\r\n";
+const std::string kBoPrinted = "Bo Ek\r\n  PO Box 7\r\n\r\n\r\n\r\n\r\n";
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+class PrintCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteBytes(directory.path() / "SMITH.LPI", kAnn + kBo);
+    WriteBytes(directory.path() / "HOME.LP1", kAnn);
+    printer.oneJobPerRun = true;
+  }
+
+  Outcome Print(const std::vector<std::string>& arguments, const std::string& input = "") {
+    PrintHost host{files, printer, [this] { return notes; }, progressShown, [this] { return now += 100; }};
+    std::istringstream in(input);
+    std::ostringstream out, err;
+    Outcome outcome;
+    outcome.status = PrintCommand(arguments, host, CommandStreams{in, out, err});
+    outcome.out = out.str();
+    outcome.err = err.str();
+    return outcome;
+  }
+
+  TemporaryDirectory directory;
+  PosixFileSystem files{directory.path().string()};
+  CapturingPrinter printer;
+  std::string notes;
+  bool progressShown = false;
+  std::int64_t now = 0;
+};
+
+TEST_F(PrintCommandTest, RefusesWhatItCannotUseAndPrintsNothing) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::string err;
+  } cases[] = {
+      {{}, "korvan: print: the name of the list to print is needed\n"},
+      {{"smith", "jones"}, "korvan: print: too many names: \"jones\"\n"},
+      {{"--bogus", "smith"}, "korvan: print: unknown option \"--bogus\"\n"},
+      {{"--label"}, "korvan: print: option --label needs a value\n"},
+      {{"--label", "home", "smith"}, "korvan: print: too many names: \"smith\"\n"},
+      {{"--copies", "2", "smith"}, "korvan: print: --copies goes with --label\n"},
+      {{"--label", "home", "--copies", "0"}, "korvan: print: --copies \"0\": give a number from 1 to 32767\n"},
+      {{"--label", "home", "--copies", "32768"}, "korvan: print: --copies \"32768\": give a number from 1 to 32767\n"},
+      {{"--label", "home", "--copies", "2x"}, "korvan: print: --copies \"2x\": give a number from 1 to 32767\n"},
+      {{"--label", "home", "--from", "a.csv"}, "korvan: print: --label and --from: give one of them\n"},
+      {{"--header", "smith"}, "korvan: print: the options of korvan import go with --from\n"},
+      {{"nosuch"}, "korvan: print: the list NOSUCH: File not found (" + (directory.path() / "NOSUCH.LPI").string() +
+                       ": No such file or directory)\n"},
+      {{"toolongname"}, "korvan: print: the list TOOLONGNAME: Bad file name\n"},
+      {{"--label", "nosuch"}, "korvan: print: the saved label NOSUCH: File not found (" +
+                                  (directory.path() / "NOSUCH.LP1").string() + ": No such file or directory)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    const Outcome outcome = Print(c.arguments);
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.err.substr(0, outcome.err.find('\n') + 1), c.err);
+    EXPECT_EQ(printer.opens, 0);
+  }
+}
+
+TEST_F(PrintCommandTest, PrintsAListASavedLabelAndAFileEachAsOneJob) {
+  EXPECT_EQ(Print({"smith"}).status, 0);
+  EXPECT_EQ(Print({"--label", "home", "--copies", "3"}).status, 0);
+  EXPECT_EQ(Print({"--label", "home"}).status, 0);
+  const Outcome fromFile = Print({"--from", "-"}, "Ann Lee,4 Elm Road,\"Oakdale, OH\"\nBo Ek,  PO Box 7\n");
+  EXPECT_EQ(fromFile.status, 0) << fromFile.err;
+  EXPECT_EQ(printer.jobs, (std::vector<std::string>{kAnnPrinted + kBoPrinted, kAnnPrinted + kAnnPrinted + kAnnPrinted,
+                                                    kAnnPrinted, kAnnPrinted + kBoPrinted}));
+  EXPECT_EQ(printer.abandoned, (std::vector<bool>{false, false, false, false}));
+}
+
+TEST_F(PrintCommandTest, AFileIsReadAsTheImportReadsItWithItsReports) {
+  // Empty labels are held back until one with text comes; one that
+  // changed is told, and makes the status 1.
+  const Outcome outcome = Print({"--from", "-", "--header", "--lines", "Name"}, "Name,Street\n,x\n\"Bob \"\"B\"\"\",y\n");
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.err, "korvan: print: row 3, column 1: a double quote became an apostrophe\n");
+  EXPECT_EQ(printer.jobs, (std::vector<std::string>{"\r\n\r\n\r\n\r\n\r\n\r\nBob 'B'\r\n\r\n\r\n\r\n\r\n\r\n"}));
+  // A file of nothing but empty labels prints nothing.
+  const Outcome empty = Print({"--from", "-", "--lines", "3"}, "a,b\nc,d\n");
+  EXPECT_EQ(empty.status, 2);
+  EXPECT_NE(empty.err.find("every label came out empty"), std::string::npos) << empty.err;
+  // An empty file is no label at all: said so, nothing printed.
+  const Outcome nothing = Print({"--from", "-"});
+  EXPECT_EQ(nothing.status, 0);
+  EXPECT_EQ(nothing.err, "korvan: print: standard input holds nothing to print\n");
+  EXPECT_EQ(printer.jobs.size(), 1u);
+}
+
+TEST_F(PrintCommandTest, AFailureIsToldWithHowFarItGotAndGivesStatusOne) {
+  printer.failAt = 50;  // in the second label
+  const Outcome atAByte = Print({"smith"});
+  EXPECT_EQ(atAByte.status, 1);
+  EXPECT_EQ(atAByte.err, "korvan: print: printing the list SMITH stopped at label 2 of 2: Out of paper\n");
+  EXPECT_EQ(printer.abandoned.back(), true);
+
+  printer.failAt = -1;
+  printer.jobFailure = PrinterFailure::kIoError;
+  const Outcome atTheEnd = Print({"--label", "home", "--copies", "4"});
+  EXPECT_EQ(atTheEnd.status, 1);
+  EXPECT_EQ(atTheEnd.err, "korvan: print: printing 4 copies of a label failed as the job ended, after 4 copies: Device I/O error\n");
+
+  printer.jobFailure = PrinterFailure::kNone;
+  WriteBytes(directory.path() / "SHORT.LPI", kAnn + "\"Cy\"\r\n");
+  const Outcome shortList = Print({"short"});
+  EXPECT_EQ(shortList.status, 1);
+  EXPECT_EQ(shortList.err, "korvan: print: printing the list SHORT stopped at label 2: Input past end of file\n");
+  EXPECT_EQ(printer.jobs.back(), kAnnPrinted) << "the label before the faulty one is printed";
+}
+
+TEST_F(PrintCommandTest, ThePrintersOwnNotesAreToldAndGiveStatusOne) {
+  notes = "korvan: a line was cut\n";
+  const Outcome outcome = Print({"smith"});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.err, notes);
+}
+
+TEST_F(PrintCommandTest, TheProgressIsShownOnlyWhereItIsAskedForAndNotQuieted) {
+  const Outcome silent = Print({"--label", "home", "--copies", "40"});
+  EXPECT_EQ(silent.err, "");
+  progressShown = true;
+  const Outcome quiet = Print({"--label", "home", "--copies", "40", "--quiet"});
+  EXPECT_EQ(quiet.err, "");
+  const Outcome shown = Print({"--label", "home", "--copies", "40"});
+  // Before copy 16, 15 are done; the clock is read every 16 copies.
+  EXPECT_NE(shown.err.find("\rkorvan: print: 15 of 40 labels [#######.............], "), std::string::npos) << shown.err;
+  const std::string last = shown.err.substr(shown.err.rfind('\r'));
+  EXPECT_EQ(last.rfind("\rkorvan: print: 40 of 40 labels [####################], ", 0), 0u) << last;
+  EXPECT_TRUE(last.ends_with(" a second\n")) << last;
+}
+
+}  // namespace
+}  // namespace korvan::testing

@@ -164,11 +164,6 @@ std::span<char> PrinterChannel::RoomForLines() {
   return {buffer_.get() + used_, kPrinterWriteSize - used_};
 }
 
-void PrinterChannel::SendFormedLines(std::size_t size) {
-  used_ += size;
-  FinishAppending();
-}
-
 void PrinterChannel::StartAppending() {
   OpenForSending();
   // Left unset: only bytes written are ever read, and only the pages used
@@ -245,12 +240,6 @@ void PrinterChannel::AppendLine(int& column, const Text& text) {
   }
   AppendLineEnd();
   column = 0;
-}
-
-void PrinterChannel::MarkPiece(int number) {
-  // A piece that has sent nothing yet gives way to the next.
-  if (!pieces_.empty() && pieces_.back().offset == used_) pieces_.pop_back();
-  pieces_.push_back({static_cast<std::uint32_t>(used_), number});
 }
 
 void PrinterChannel::NoteFailedPiece(std::size_t at) {

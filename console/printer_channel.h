@@ -61,12 +61,20 @@ class PrinterChannel {
   // Sends the first `size` bytes of that room as they stand. Precondition:
   // they are lines of fewer than kPrinterWidth printable bytes, each ended
   // by CR LF, to which the rules add nothing: the column stays 0. Raises as
-  // SendLines does.
-  void SendFormedLines(std::size_t size);
+  // SendLines does. Until a write is filled, the room left begins after
+  // them. Here, as it may come at every label: the common case is an add.
+  void SendFormedLines(std::size_t size) {
+    used_ += size;
+    if (!inRun_ || used_ >= kPrinterWriteSize) FinishAppending();
+  }
 
   // The lines sent from here on, to the next mark, are piece `number` of the
-  // run (a copy of a label).
-  void MarkPiece(int number);
+  // run (a copy of a label). Here, as it comes at every label of a list.
+  void MarkPiece(int number) {
+    // A piece that has sent nothing yet gives way to the next.
+    if (!pieces_.empty() && pieces_.back().offset == used_) pieces_.pop_back();
+    pieces_.push_back({static_cast<std::uint32_t>(used_), number});
+  }
   // The piece holding the byte at which the failure raised last stands: for
   // a failed opening the piece being sent; nothing when no piece was marked
   // since the run began, and for a job that failed at the run's end.

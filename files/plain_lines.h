@@ -4,8 +4,9 @@
 // quote, CR LF. The reading rule takes such a line as one field whose value
 // is the text, wherever a field begins with its quote, so a run of them can
 // be taken without the rule's steps: the window is marked once, and then
-// each line costs a few steps whatever its length, with no branch that
-// depends on it (lines of a list have no pattern a predictor could learn).
+// each line costs a few steps whatever its length, with no branch on it but
+// for a line longer than a word of marks (the lengths of a list's lines
+// follow no pattern that a processor's branch predictor could learn).
 
 #include <bit>
 #include <cstddef>
@@ -29,9 +30,10 @@ constexpr std::size_t MarkWords(std::size_t size) { return (size + 63) / 64 + 1;
 // - lineEnds: the byte is a LF; none past the end;
 // - odd: the byte is below 32 or a quote, and is neither a LF nor one of
 //   the two bytes before a LF or the byte after one. In a run of common
-//   lines such bytes are exactly the quotes, CR and LF around the texts, so
-//   an odd byte stands inside a line that is not common. Every bit past the
-//   end is set, so a search for the next odd byte ends in the marks.
+//   lines the bytes below 32 and the quotes are the quotes, CR and LF around
+//   the texts, which those places are; so an odd byte stands inside a line
+//   that is not common. Every bit past the end is set, so a search for the
+//   next odd byte ends in the marks.
 // Precondition: kWindowSpare readable bytes follow bytes[size - 1].
 void MarkLines(const char* bytes, std::size_t size, std::uint64_t* lineEnds, std::uint64_t* odd);
 

@@ -200,6 +200,16 @@ void NewListFile::Flush() {
 }
 
 void NewListFile::Commit() {
+  // However it fails, the hidden file is gone when it says so.
+  try {
+    PutInPlace();
+  } catch (const ListNotWritten&) {
+    RemoveTemporary();
+    throw;
+  }
+}
+
+void NewListFile::PutInPlace() {
   Flush();
   // On the disk before its name is: after a crash the list is either the
   // old one or the whole new one.
@@ -216,6 +226,7 @@ void NewListFile::Commit() {
     if (!exists && errno != ENOENT) Fail(errno, ListNotWritten::Step::kOpening);
     if (exists && !S_ISREG(status.st_mode)) Fail(EACCES, ListNotWritten::Step::kOpening);
     if (exists && !replace_) throw ListNotWritten{ListNotWritten::Why::kAppeared};
+    if (beforeRename_) beforeRename_();
     if (exists) {
       const bool stillHeld = held_ >= 0 && heldIdentity_.device == status.st_dev && heldIdentity_.inode == status.st_ino;
       if (!stillHeld && !LockExisting(place)) continue;

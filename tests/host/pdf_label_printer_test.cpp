@@ -5,6 +5,7 @@
 // the picture can tell. The bytes are those the printer channel sends.
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <algorithm>
 #include <array>
@@ -20,7 +21,6 @@
 #include <vector>
 
 #include "console/printer_channel.h"
-#include "host/cp437.h"
 #include "host/pdf_file_sink.h"
 #include "host/glabels_catalogue.h"
 #include "host/pdf_label_printer.h"
@@ -242,15 +242,30 @@ TEST_F(PdfLabelPrinterTest, TheFormCutsALineOfEightyCharactersAtTheLabelsEdge) {
   }
 }
 
+// The UTF-8 of code page 437 bytes by glibc's iconv: a source other than the
+// printer's own table.
+std::string Cp437TextByIconv(const std::string& bytes) {
+  iconv_t convert = iconv_open("UTF-8", "CP437");
+  if (convert == reinterpret_cast<iconv_t>(-1)) return "(no CP437 in iconv)";
+  std::string in = bytes;
+  std::string out(bytes.size() * 4, '\0');
+  char* from = in.data();
+  char* to = out.data();
+  std::size_t left = in.size(), room = out.size();
+  iconv(convert, &from, &left, &to, &room);
+  iconv_close(convert);
+  out.resize(out.size() - room);
+  return out;
+}
+
 TEST_F(PdfLabelPrinterTest, CodesFrom128To255ComeBackAsTheirCodePage437Glyphs) {
   std::string bytes;
   std::vector<std::string> expected;
   for (int row = 0; row < 4; ++row) {
-    std::string glyphs;
-    for (int code = 128 + row * 32; code < 160 + row * 32; ++code) {
-      bytes += static_cast<char>(code);
-      AppendGlyphUtf8(static_cast<std::uint8_t>(code), glyphs);
-    }
+    std::string codes;
+    for (int code = 128 + row * 32; code < 160 + row * 32; ++code) codes += static_cast<char>(code);
+    bytes += codes;
+    const std::string glyphs = Cp437TextByIconv(codes);
     bytes += "\r\n";
     expected.push_back(glyphs);
   }

@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/menu_steps.h"
 #include "tests/e2e/terminal_modes.h"
 #include "tests/support/pty_terminal.h"
 
 namespace korvan::testing {
 namespace {
 
-RunOptions Korvan(std::vector<std::string> arguments) {
-  RunOptions options;
-  options.binary = KORVAN_BINARY;
+RunOptions KorvanWith(std::vector<std::string> arguments) {
+  RunOptions options = Korvan();
   options.arguments = std::move(arguments);
   return options;
 }
@@ -52,7 +52,7 @@ class CommandLineEndToEnd : public ::testing::TestWithParam<CommandLineCase> {};
 // With no terminal: standard input an empty pipe, the outputs captured.
 TEST_P(CommandLineEndToEnd, WritesItsTextAndGivesItsStatusWithoutATerminal) {
   const CommandLineCase& c = GetParam();
-  const PipedRun run = RunPiped("", Korvan(c.arguments));
+  const PipedRun run = RunPiped("", KorvanWith(c.arguments));
   EXPECT_EQ(run.exitStatus, c.status);
   if (c.out.rfind("Usage:", 0) == 0) {
     EXPECT_EQ(run.output.substr(0, c.out.size()), c.out);
@@ -66,7 +66,7 @@ TEST_P(CommandLineEndToEnd, WritesItsTextAndGivesItsStatusWithoutATerminal) {
 // In a terminal: the text and nothing else, the modes as they were.
 TEST_P(CommandLineEndToEnd, LeavesTheTerminalUntouched) {
   const CommandLineCase& c = GetParam();
-  PtyTerminal terminal(Korvan(c.arguments));
+  PtyTerminal terminal(KorvanWith(c.arguments));
   EXPECT_EQ(terminal.WaitForExit(), c.status);
   // The terminal's line discipline turns each line feed into CR LF.
   std::string want;
@@ -89,8 +89,8 @@ INSTANTIATE_TEST_SUITE_P(Forms, CommandLineEndToEnd, ::testing::ValuesIn(kCases)
                          [](const ::testing::TestParamInfo<CommandLineCase>& one) { return std::string(one.param.name); });
 
 TEST(CommandLineEndToEndHelp, TheShortAndLongFormsGiveTheSameUsageWhichFitsTheScreen) {
-  const PipedRun shortForm = RunPiped("", Korvan({"-h"}));
-  const PipedRun longForm = RunPiped("", Korvan({"--help"}));
+  const PipedRun shortForm = RunPiped("", KorvanWith({"-h"}));
+  const PipedRun longForm = RunPiped("", KorvanWith({"--help"}));
   EXPECT_EQ(shortForm.output, longForm.output);
   for (const char* command : {"  korvan import FILE NAME ...", "  korvan export NAME ..."})
     EXPECT_NE(longForm.output.find(command), std::string::npos) << command;

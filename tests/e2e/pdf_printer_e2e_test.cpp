@@ -51,10 +51,7 @@ std::string RegexQuoted(const std::string& text) {
 class PdfPrinterEndToEnd : public ::testing::Test {
  protected:
   RunOptions Korvan(const std::string& lpt1, const std::string& labels = "") const {
-    RunOptions options;
-    options.binary = KORVAN_BINARY;
-    options.directory = directory.path().string();
-    options.environment["KORVAN_LPT1"] = lpt1;
+    RunOptions options = testing::Korvan(directory.path(), {{"KORVAN_LPT1", lpt1}});
     if (!labels.empty()) options.environment["KORVAN_LABELS"] = labels;
     return options;
   }

@@ -17,13 +17,13 @@
 #include "console/end_report.h"
 #include "console/message_writer.h"
 #include "host/end_messages.h"
-#include "host/glabels_catalogue.h"
+#include "pdf/glabels_catalogue.h"
 #include "host/key_decoder.h"
-#include "host/label_setting.h"
+#include "pdf/stock_setting.h"
 #include "host/lpt1_device.h"
 #include "host/lpt1_printer.h"
 #include "host/monotonic_time.h"
-#include "host/pdf_label_printer.h"
+#include "pdf/pdf_printer.h"
 #include "host/posix_file_system.h"
 #include "host/presenter.h"
 #include "host/redirected_keys.h"
@@ -56,10 +56,10 @@ void WriteOnStandardError(const std::string& text) {
 class WatchedPrinter : public PrinterDevice {
  public:
   explicit WatchedPrinter(std::string setting)
-      : setting_(setting), device_(MakeLpt1Device(setting, LabelSettingTextFromEnvironment())) {
+      : setting_(setting), device_(MakeLpt1Device(setting, StockSettingFromEnvironment())) {
     if (PdfPrinterTargetOf(setting_)) {
-      const LabelSettingResult labels = ParseLabelSetting(LabelSettingTextFromEnvironment(), InstalledCatalogue);
-      labelStock_ = labels.setting ? labels.setting->stock.name : LabelSettingTextFromEnvironment();
+      const StockSettingResult labels = ParseStockSetting(StockSettingFromEnvironment(), InstalledCatalogue);
+      labelStock_ = labels.setting ? labels.setting->stock.name : StockSettingFromEnvironment();
     }
   }
 

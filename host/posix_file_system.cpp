@@ -13,7 +13,7 @@
 
 #include "console/program_end.h"
 #include "console/text.h"
-#include "host/cp437.h"
+#include "codepage/cp437.h"
 #include "host/file_failures.h"
 #include "host/signals.h"
 #include "host/write_all.h"

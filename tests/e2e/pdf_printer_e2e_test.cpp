@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "host/label_setting.h"
+#include "pdf/stock_setting.h"
 #include "tests/e2e/terminal_modes.h"
 #include "tests/support/pdf_reading.h"
 #include "tests/e2e/menu_steps.h"
@@ -234,7 +234,7 @@ TEST(PdfPrinterHelp, TheUsageListsThePdfFormsAndEveryStock) {
   EXPECT_EQ(run.exitStatus, 0);
   EXPECT_NE(run.output.find("  pdf:FILE  "), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("  pdf|command  "), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("The stocks built in:\n" + LabelStockList() + "\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("The stocks built in:\n" + StockList() + "\n"), std::string::npos) << run.output;
 }
 
 // ---- Failures --------------------------------------------------------------

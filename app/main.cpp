@@ -94,8 +94,8 @@ std::vector<korvan::SettingCheck> SettingChecks() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Asked before anything opens a descriptor, which would take 0.
-  korvan::StandardInputClosed();
+  // Before anything opens a descriptor, which would take one of them.
+  korvan::OpenClosedStandardStreams();
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   korvan::CommandLine line;
   line.commands = Commands();

@@ -28,6 +28,7 @@
 #include "host/presenter.h"
 #include "host/redirected_keys.h"
 #include "host/signals.h"
+#include "host/standard_streams.h"
 #include "host/system_clock.h"
 #include "host/terminal.h"
 #include "host/terminal_keys.h"
@@ -150,26 +151,11 @@ struct LinuxHost {
   WatchedPrinter printer;
 };
 
-// Descriptors 0 to 2 that the program was started without are opened on
-// /dev/null, before anything else opens one: otherwise the next descriptor
-// opened (the signal wake-up pipe, a label file) would be taken for standard
-// input or output. A closed input is then an input at its end.
-void OpenClosedStandardDescriptors() {
-  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    const int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
-    // The lowest free descriptor: `fd` itself, as those below it are open.
-    if (opened >= 0 && opened != fd) {
-      dup2(opened, fd);
-      close(opened);
-    }
-  }
-}
-
 }  // namespace
 
 int RunOnLinux(const std::function<int(Host&, EndReport&)>& program) {
-  OpenClosedStandardDescriptors();
+  // A closed input is an input at its end.
+  OpenClosedStandardStreams();
   std::setlocale(LC_ALL, "");
   const bool keysFromTerminal = isatty(STDIN_FILENO) == 1;
   const bool screenOnTerminal = isatty(STDOUT_FILENO) == 1;

@@ -11,6 +11,7 @@
 #include "tests/e2e/menu_steps.h"
 #include "tests/e2e/terminal_modes.h"
 #include "tests/support/pty_terminal.h"
+#include "tests/support/real_files.h"
 
 namespace korvan::testing {
 namespace {
@@ -96,6 +97,20 @@ TEST(CommandLineEndToEndHelp, TheShortAndLongFormsGiveTheSameUsageWhichFitsTheSc
     EXPECT_NE(longForm.output.find(command), std::string::npos) << command;
   std::istringstream rows(longForm.output);
   for (std::string row; std::getline(rows, row);) EXPECT_LE(row.size(), 79u) << row;
+}
+
+// Started with standard output closed, a command whose output is its work
+// tells that it could not write it, and no file of its own takes the
+// closed descriptor's place.
+TEST(CommandLineEndToEndClosed, AnExportWithStandardOutputClosedFails) {
+  TemporaryDirectory directory;
+  WriteBytes(directory.path() / "SMITH.LPI", "\"Ann\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n");
+  RunOptions options = Korvan(directory.path());
+  options.binary = "/bin/sh";
+  options.arguments = {"-c", "exec \"$0\" export smith <&- >&-", KORVAN_BINARY};
+  const PipedRun run = RunPiped("", options);
+  EXPECT_EQ(run.exitStatus, 2);
+  EXPECT_EQ(run.errors, "korvan: export: standard output could not be written\n");
 }
 
 }  // namespace

@@ -13,8 +13,8 @@
 #include "commands/print_command.h"
 #include "commands/export_command.h"
 #include "commands/import_command.h"
-#include "host/glabels_catalogue.h"
-#include "host/label_setting.h"
+#include "pdf/glabels_catalogue.h"
+#include "pdf/stock_setting.h"
 #include "host/linux_program.h"
 #include "host/lpt1_device.h"
 #include "host/lpt1_printer.h"
@@ -22,7 +22,7 @@
 #include "host/posix_file_system.h"
 #include "host/signals.h"
 #include "host/standard_streams.h"
-#include "host/stocks_command.h"
+#include "commands/stocks_command.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ int OnPrinter(const korvan::CommandCall& call) {
   korvan::InstallSignalHandlers(korvan::Interrupt::kEndsTheProgram);
   korvan::PosixFileSystem files;
   const std::unique_ptr<korvan::Lpt1Device> printer =
-      korvan::MakeLpt1Device(korvan::Lpt1SettingFromEnvironment(), korvan::LabelSettingTextFromEnvironment());
+      korvan::MakeLpt1Device(korvan::Lpt1SettingFromEnvironment(), korvan::StockSettingFromEnvironment());
   korvan::PrintHost host{files, *printer, [&printer] { return printer->FailureNotes(); },
                          korvan::StandardErrorIsTerminal(), korvan::MonotonicMs};
   const int status = korvan::PrintCommand(arguments, host, korvan::CommandStreams{std::cin, call.out, call.err});
@@ -87,20 +87,20 @@ std::vector<korvan::Command> Commands() {
 std::vector<korvan::SettingCheck> SettingChecks() {
   return {
       {"KORVAN_LPT1", [](std::string_view value) { return korvan::Lpt1SettingProblem(value); }},
-      {"KORVAN_LABELS", [](std::string_view value) { return korvan::LabelSettingProblem(value); }},
+      {"KORVAN_LABELS", [](std::string_view value) { return korvan::StockSettingProblem(value); }},
   };
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Asked before anything opens a descriptor, which would take 0.
-  korvan::StandardInputClosed();
+  // Before anything opens a descriptor, which would take one of them.
+  korvan::OpenClosedStandardStreams();
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   korvan::CommandLine line;
   line.commands = Commands();
   line.settings = SettingChecks();
-  line.labelStocks = korvan::LabelStockList();
+  line.labelStocks = korvan::StockList();
   line.interactive = [] {
     return korvan::RunOnLinux(
         [](korvan::Host& host, korvan::EndReport& report) { return korvan::RunProgram(host, report); });

@@ -19,7 +19,7 @@
 #include <string>
 
 #include "bench/bench_labels.h"
-#include "host/glabels_catalogue.h"
+#include "pdf/glabels_catalogue.h"
 #include "console/printer_channel.h"
 #include "host/lpt1_printer.h"
 #include "host/pdf_printer_device.h"
@@ -43,7 +43,7 @@ bool SendList(PrinterDevice& device, int labels) {
 
 int PrintToPdf(const fs::path& file, int labels) {
   // The printer of KORVAN_LPT1=pdf:FILE with KORVAN_LABELS=5160.
-  PdfPrinterDevice device({PdfPrinterTarget::Kind::kFile, file.string()}, ParseLabelSetting("5160", InstalledCatalogue).setting);
+  PdfPrinterDevice device({PdfPrinterTarget::Kind::kFile, file.string()}, ParseStockSetting("5160", InstalledCatalogue).setting);
   try {
     SendList(device, labels);
   } catch (...) {

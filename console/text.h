@@ -1,6 +1,8 @@
 #pragma once
 // Text in the core is a run of code page 437 bytes, one byte a character.
-// Translation to and from Unicode happens only in host/.
+// Translation to and from Unicode happens only outside the core, through
+// the one table of codepage/: in host/ (keys, the screen, host names),
+// pdf/ (the printer's glyphs) and convert/ (files from elsewhere).
 
 #include <string>
 

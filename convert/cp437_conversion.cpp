@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdio>
 
-#include "host/cp437.h"
+#include "codepage/cp437.h"
 #include "console/utf8.h"
 
 namespace korvan {

@@ -5,7 +5,7 @@
 #include <climits>
 #include <cstdlib>
 
-#include "host/cp437.h"
+#include "codepage/cp437.h"
 #include "host/key_table.h"
 #include "console/utf8.h"
 

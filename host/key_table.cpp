@@ -3,7 +3,7 @@
 #include <array>
 
 #include "console/text.h"
-#include "host/cp437.h"
+#include "codepage/cp437.h"
 
 namespace korvan {
 namespace {

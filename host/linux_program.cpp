@@ -17,17 +17,18 @@
 #include "console/end_report.h"
 #include "console/message_writer.h"
 #include "host/end_messages.h"
-#include "host/glabels_catalogue.h"
+#include "pdf/glabels_catalogue.h"
 #include "host/key_decoder.h"
-#include "host/label_setting.h"
+#include "pdf/stock_setting.h"
 #include "host/lpt1_device.h"
 #include "host/lpt1_printer.h"
 #include "host/monotonic_time.h"
-#include "host/pdf_label_printer.h"
+#include "pdf/pdf_printer.h"
 #include "host/posix_file_system.h"
 #include "host/presenter.h"
 #include "host/redirected_keys.h"
 #include "host/signals.h"
+#include "host/standard_streams.h"
 #include "host/system_clock.h"
 #include "host/terminal.h"
 #include "host/terminal_keys.h"
@@ -56,10 +57,10 @@ void WriteOnStandardError(const std::string& text) {
 class WatchedPrinter : public PrinterDevice {
  public:
   explicit WatchedPrinter(std::string setting)
-      : setting_(setting), device_(MakeLpt1Device(setting, LabelSettingTextFromEnvironment())) {
+      : setting_(setting), device_(MakeLpt1Device(setting, StockSettingFromEnvironment())) {
     if (PdfPrinterTargetOf(setting_)) {
-      const LabelSettingResult labels = ParseLabelSetting(LabelSettingTextFromEnvironment(), InstalledCatalogue);
-      labelStock_ = labels.setting ? labels.setting->stock.name : LabelSettingTextFromEnvironment();
+      const StockSettingResult labels = ParseStockSetting(StockSettingFromEnvironment(), InstalledCatalogue);
+      labelStock_ = labels.setting ? labels.setting->stock.name : StockSettingFromEnvironment();
     }
   }
 
@@ -150,26 +151,11 @@ struct LinuxHost {
   WatchedPrinter printer;
 };
 
-// Descriptors 0 to 2 that the program was started without are opened on
-// /dev/null, before anything else opens one: otherwise the next descriptor
-// opened (the signal wake-up pipe, a label file) would be taken for standard
-// input or output. A closed input is then an input at its end.
-void OpenClosedStandardDescriptors() {
-  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    const int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
-    // The lowest free descriptor: `fd` itself, as those below it are open.
-    if (opened >= 0 && opened != fd) {
-      dup2(opened, fd);
-      close(opened);
-    }
-  }
-}
-
 }  // namespace
 
 int RunOnLinux(const std::function<int(Host&, EndReport&)>& program) {
-  OpenClosedStandardDescriptors();
+  // A closed input is an input at its end.
+  OpenClosedStandardStreams();
   std::setlocale(LC_ALL, "");
   const bool keysFromTerminal = isatty(STDIN_FILENO) == 1;
   const bool screenOnTerminal = isatty(STDOUT_FILENO) == 1;

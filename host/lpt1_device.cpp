@@ -1,22 +1,22 @@
 #include "host/lpt1_device.h"
 
-#include "host/glabels_catalogue.h"
-#include "host/label_setting.h"
+#include "pdf/glabels_catalogue.h"
+#include "pdf/stock_setting.h"
 #include "host/lpt1_printer.h"
-#include "host/pdf_label_printer.h"
+#include "pdf/pdf_printer.h"
 #include "host/pdf_printer_device.h"
 
 namespace korvan {
 
 std::unique_ptr<Lpt1Device> MakeLpt1Device(const std::string& lpt1, std::string_view labels) {
   if (const std::optional<PdfPrinterTarget> pdf = PdfPrinterTargetOf(lpt1)) {
-    return std::make_unique<PdfPrinterDevice>(*pdf, ParseLabelSetting(labels, InstalledCatalogue).setting);
+    return std::make_unique<PdfPrinterDevice>(*pdf, ParseStockSetting(labels, InstalledCatalogue).setting);
   }
   return std::make_unique<Lpt1Printer>(lpt1);
 }
 
-std::optional<std::string> LabelSettingProblem(std::string_view labels) {
-  LabelSettingResult result = ParseLabelSetting(labels, InstalledCatalogue);
+std::optional<std::string> StockSettingProblem(std::string_view labels) {
+  StockSettingResult result = ParseStockSetting(labels, InstalledCatalogue);
   if (result.setting) return std::nullopt;
   // The start check's line names the variable and its value itself.
   constexpr std::string_view kNamed = "KORVAN_LABELS: ";
@@ -48,6 +48,6 @@ std::optional<std::string> Lpt1SettingProblem(std::string_view lpt1, const std::
   return problem;
 }
 
-std::optional<std::string> Lpt1SettingProblem(std::string_view lpt1) { return Lpt1SettingProblem(lpt1, LabelFontProblem); }
+std::optional<std::string> Lpt1SettingProblem(std::string_view lpt1) { return Lpt1SettingProblem(lpt1, FontProblem); }
 
 }  // namespace korvan

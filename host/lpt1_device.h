@@ -34,7 +34,7 @@ std::unique_ptr<Lpt1Device> MakeLpt1Device(const std::string& lpt1, std::string_
 //
 // KORVAN_LABELS: an unknown stock or option, whatever the printer: a
 // mistyped setting is told where it is made, not first at a print.
-std::optional<std::string> LabelSettingProblem(std::string_view labels);
+std::optional<std::string> StockSettingProblem(std::string_view labels);
 // KORVAN_LPT1: a command that is empty or blank, a pdf form without its
 // file or command, or one whose font is missing (`fontProblem` says why,
 // empty when the font serves). The other kinds are met as a printer is, at

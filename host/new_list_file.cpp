@@ -3,13 +3,14 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <stdio.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "host/file_failures.h"
+#include "host/hidden_file.h"
+#include "host/locked_file.h"
 #include "host/posix_file_system.h"
 
 namespace korvan {
@@ -62,17 +63,6 @@ std::string Followed(std::string path, int& error) {
   return path;
 }
 
-// A rename that never replaces: a list made meanwhile under the name is
-// kept. Where the file system has no such rename, a hard link does the
-// same, since link() refuses an existing name too.
-int RenameWithoutReplacing(const std::string& from, const std::string& to) {
-  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
-  if (link(from.c_str(), to.c_str()) != 0) return errno;
-  unlink(from.c_str());
-  return 0;
-}
-
 // The replaced list's owner and permissions for the new one. Best effort:
 // only the superuser may give a file away, and the list is whole either way.
 void GiveOwnerAndMode(const std::string& path, uid_t owner, gid_t group, mode_t mode) {
@@ -115,42 +105,22 @@ std::string NewListFile::Place() const {
 
 bool NewListFile::LockExisting(const std::string& place) {
   LetGo();
-  for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    // Without waiting: a FIFO put there would hold the command in open().
-    // For writing, so that a list the user may not write is refused as the
-    // file slot refuses it, though nothing is written through it.
-    const int fd = Retried([&] { return open(place.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY); });
-    if (fd < 0) {
-      if (errno == ENOENT) return false;
-      // A FIFO without a reader (ENXIO), a device without its driver: no file.
-      if (errno == ENXIO || errno == ENODEV) Fail(EACCES, ListNotWritten::Step::kOpening);
-      Fail(errno, ListNotWritten::Step::kOpening);
-    }
-    struct stat status {};
-    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-      close(fd);
-      Fail(EACCES, ListNotWritten::Step::kOpening);
-    }
-    // The lock every run takes on a file it writes. A file system that
-    // keeps no locks at all is replaced without one.
-    if (Retried([&] { return flock(fd, LOCK_EX | LOCK_NB); }) != 0 && errno == EWOULDBLOCK) {
-      close(fd);
+  // For writing, as the file slot takes it, so that a list the user may
+  // not write is refused as the file slot refuses it, though nothing is
+  // written through it.
+  const LockedFile locked = OpenLocked(AT_FDCWD, place, false);
+  if (locked.fd < 0) {
+    if (locked.failure == FileFailure::kNotFound) return false;
+    if (locked.failure == FileFailure::kLocked && locked.error == EWOULDBLOCK)
       throw ListNotWritten{ListNotWritten::Why::kInUse};
-    }
-    // Locked, but perhaps a file another command has since renamed away:
-    // the lock counts only on the file the name still gives.
-    struct stat named {};
-    if (stat(place.c_str(), &named) == 0 && named.st_dev == status.st_dev && named.st_ino == status.st_ino) {
-      held_ = fd;
-      heldIdentity_ = {status.st_dev, status.st_ino};
-      heldMode_ = status.st_mode & 07777;
-      heldOwner_ = status.st_uid;
-      heldGroup_ = status.st_gid;
-      return true;
-    }
-    close(fd);
+    throw ListNotWritten{ListNotWritten::Why::kFailure, locked.failure, ListNotWritten::Step::kOpening};
   }
-  Fail(EBUSY, ListNotWritten::Step::kOpening);
+  held_ = locked.fd;
+  heldIdentity_ = {locked.status.st_dev, locked.status.st_ino};
+  heldMode_ = locked.status.st_mode & 07777;
+  heldOwner_ = locked.status.st_uid;
+  heldGroup_ = locked.status.st_gid;
+  return true;
 }
 
 void NewListFile::LetGo() {
@@ -165,23 +135,16 @@ void NewListFile::Create() {
   // A leading dot: the name-forming rule refuses it, so no typed name, and
   // no name lookup, reaches this file; and a listing leaves it out.
   const std::string stem = (directory == "/" ? "" : directory) + "/." + name + ".import-" + std::to_string(getpid()) + "-";
-  for (int n = 0; fd_ < 0; ++n) {
-    std::string candidate = stem + std::to_string(n);
-    // The ending signals wait while the file is made and its removal armed:
-    // one that came between the two would leave the file behind.
-    const EndingSignalsHeld held;
-    const int fd = Retried([&] {
-      return open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0666);
-    });
-    if (fd >= 0) {
-      temporary_ = std::move(candidate);
-      fd_ = fd;
-      removedOnSignal_.emplace(temporary_);
-    } else if (errno != EEXIST || n >= 100) {
-      // A directory removed meanwhile.
-      Fail(errno == ENOENT ? ENOTDIR : errno, ListNotWritten::Step::kOpening);
-    }
-  }
+  // The ending signals wait while the file is made and its removal armed:
+  // one that came between the two would leave the file behind.
+  const EndingSignalsHeld held;
+  int error = 0;
+  std::string made;
+  fd_ = MakeHiddenFile([&stem](unsigned n) { return stem + std::to_string(n); }, made, error);
+  // A directory removed meanwhile.
+  if (fd_ < 0) Fail(error == ENOENT ? ENOTDIR : error, ListNotWritten::Step::kOpening);
+  temporary_ = std::move(made);
+  removedOnSignal_.emplace(temporary_);
 }
 
 void NewListFile::WriteLine(const Text& line) {
@@ -200,6 +163,16 @@ void NewListFile::Flush() {
 }
 
 void NewListFile::Commit() {
+  // However it fails, the hidden file is gone when it says so.
+  try {
+    PutInPlace();
+  } catch (const ListNotWritten&) {
+    RemoveTemporary();
+    throw;
+  }
+}
+
+void NewListFile::PutInPlace() {
   Flush();
   // On the disk before its name is: after a crash the list is either the
   // old one or the whole new one.
@@ -216,6 +189,7 @@ void NewListFile::Commit() {
     if (!exists && errno != ENOENT) Fail(errno, ListNotWritten::Step::kOpening);
     if (exists && !S_ISREG(status.st_mode)) Fail(EACCES, ListNotWritten::Step::kOpening);
     if (exists && !replace_) throw ListNotWritten{ListNotWritten::Why::kAppeared};
+    if (beforeRename_) beforeRename_();
     if (exists) {
       const bool stillHeld = held_ >= 0 && heldIdentity_.device == status.st_dev && heldIdentity_.inode == status.st_ino;
       if (!stillHeld && !LockExisting(place)) continue;

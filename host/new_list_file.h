@@ -8,8 +8,10 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "console/host_interfaces.h"
 #include "console/text.h"
@@ -64,6 +66,10 @@ class NewListFile {
   // host allows. Throws ListNotWritten, the temporary file then gone.
   void Commit();
 
+  // A test's seam: runs after the last look at the list's place and before
+  // the rename, where another program may make a list under the name.
+  void SetBeforeRename(std::function<void()> hook) { beforeRename_ = std::move(hook); }
+
  private:
   struct Identity {
     dev_t device = 0;
@@ -77,6 +83,8 @@ class NewListFile {
   bool LockExisting(const std::string& place);
   void LetGo();
   void Flush();
+  // Commit's steps, which may leave the hidden file behind when they throw.
+  void PutInPlace();
   void RemoveTemporary();
   [[noreturn]] void Fail(int error, ListNotWritten::Step step) const;
 
@@ -92,6 +100,7 @@ class NewListFile {
   int fd_ = -1;            // the temporary file, open for writing
   std::string buffer_;     // lines not yet handed to the host
   std::optional<RemovedOnSignal> removedOnSignal_;
+  std::function<void()> beforeRename_;
 };
 
 }  // namespace korvan

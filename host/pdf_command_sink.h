@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "host/pdf_sink.h"
+#include "pdf/pdf_sink.h"
 #include "host/printer_command.h"
 
 namespace korvan {

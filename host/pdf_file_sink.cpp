@@ -11,6 +11,7 @@
 #include <optional>
 #include <utility>
 
+#include "host/hidden_file.h"
 #include "host/lpt1_printer.h"
 #include "host/signals.h"
 
@@ -87,17 +88,10 @@ PrinterFailure PdfFileSink::Begin() {
   // hidden, so that a listing does not show a document being written; of a
   // short name of its own, so that it is a valid name whenever FILE's is.
   static unsigned serial = 0;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = PartFileName(path_, getpid(), serial++);
-    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      fd_ = fd;
-      temporary_ = name;
-      return PrinterFailure::kNone;
-    }
-    if (errno != EEXIST && errno != EINTR) return Failed(FailureOfMaking(errno), errno);
-  }
-  return Failed(PrinterFailure::kUnavailable, EEXIST);
+  int error = 0;
+  fd_ = MakeHiddenFile([this](unsigned) { return PartFileName(path_, getpid(), serial++); }, temporary_, error);
+  if (fd_ < 0) return Failed(error == EEXIST ? PrinterFailure::kUnavailable : FailureOfMaking(error), error);
+  return PrinterFailure::kNone;
 }
 
 PrinterFailure PdfFileSink::Write(const unsigned char* data, std::size_t size) {
@@ -167,20 +161,14 @@ PrinterFailure PdfFileSink::Commit() {
 PrinterFailure PdfFileSink::Rename() {
   for (int number = lastNumber_ + 1; number <= lastNumber_ + kNamesToTry; ++number) {
     const std::string name = NumberedPdfName(path_, number);
-    bool given = renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) == 0;
-    if (!given && errno == EINVAL) {
-      // A file system that cannot rename without replacing: a second link
-      // is made only where no file is.
-      given = link(temporary_.c_str(), name.c_str()) == 0;
-      if (given) unlink(temporary_.c_str());
-    }
-    if (given) {
+    const int error = RenameWithoutReplacing(temporary_, name);
+    if (error == 0) {
       temporary_.clear();
       lastNumber_ = number;
       lastName_ = name;
       return PrinterFailure::kNone;
     }
-    if (errno != EEXIST) return Failed(FailureOfMaking(errno), errno);
+    if (error != EEXIST) return Failed(FailureOfMaking(error), error);
   }
   return Failed(PrinterFailure::kUnavailable, EEXIST);
 }

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "host/pdf_sink.h"
+#include "pdf/pdf_sink.h"
 
 namespace korvan {
 

@@ -5,7 +5,7 @@
 
 #include "console/message_writer.h"
 #include "console/program_end.h"
-#include "host/cp437.h"
+#include "codepage/cp437.h"
 #include "host/pdf_command_sink.h"
 #include "host/pdf_file_sink.h"
 #include "host/signals.h"
@@ -26,10 +26,10 @@ std::unique_ptr<PdfSink> SinkOf(const PdfPrinterTarget& target, PdfFileSink*& fi
 
 }  // namespace
 
-PdfPrinterDevice::PdfPrinterDevice(const PdfPrinterTarget& target, std::optional<LabelSetting> labels)
+PdfPrinterDevice::PdfPrinterDevice(const PdfPrinterTarget& target, std::optional<StockSetting> labels)
     : target_(target.target),
       usable_(labels.has_value()),
-      printer_(labels ? std::move(*labels) : LabelSetting{}, SinkOf(target, file_, command_)) {}
+      printer_(labels ? std::move(*labels) : StockSetting{}, SinkOf(target, file_, command_)) {}
 
 PdfPrinterDevice::~PdfPrinterDevice() { Close(); }
 

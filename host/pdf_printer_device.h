@@ -21,9 +21,9 @@
 #include <optional>
 #include <string>
 
-#include "host/label_setting.h"
+#include "pdf/stock_setting.h"
 #include "host/lpt1_device.h"
-#include "host/pdf_label_printer.h"
+#include "pdf/pdf_printer.h"
 
 namespace korvan {
 
@@ -34,7 +34,7 @@ class PdfPrinterDevice : public Lpt1Device {
  public:
   // `labels`: the stock; nothing when KORVAN_LABELS could not be used, and
   // every print is then 68.
-  PdfPrinterDevice(const PdfPrinterTarget& target, std::optional<LabelSetting> labels);
+  PdfPrinterDevice(const PdfPrinterTarget& target, std::optional<StockSetting> labels);
   ~PdfPrinterDevice() override;
   PdfPrinterDevice(const PdfPrinterDevice&) = delete;
   PdfPrinterDevice& operator=(const PdfPrinterDevice&) = delete;

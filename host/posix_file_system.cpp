@@ -13,8 +13,9 @@
 
 #include "console/program_end.h"
 #include "console/text.h"
-#include "host/cp437.h"
+#include "codepage/cp437.h"
 #include "host/file_failures.h"
+#include "host/locked_file.h"
 #include "host/signals.h"
 #include "host/write_all.h"
 
@@ -265,41 +266,20 @@ FileFailure PosixFileSystem::OpenForWriting(const DosPath& path, FileHandle& han
   // An existing file, whatever the case of its name, is emptied and written
   // anew; a new one is created under the name given. Not emptied by the
   // opening itself: only once it is known to be a regular file that no
-  // other run of the program is writing.
-  int fd = -1;
-  for (int attempt = 0;; ++attempt) {
-    fd = OpenWithoutBlocking(place.directory, place.path, O_WRONLY | O_CREAT);
-    if (fd < 0) {
-      const int error = errno;
-      return Failed(OpenFailure(error, place.directory, place.path, true), shown, error);
-    }
-    int error = 0;
-    if (const FileFailure failure = RegularFileOnly(fd, error); failure != FileFailure::kNone) {
-      return Failed(failure, shown, error);
-    }
-    // Held until the file is closed. Another run that holds it is still
-    // writing its own lines there: that run's file is left as it is. A file
-    // system that keeps no locks at all is written without one.
-    int locked;
-    do {
-      locked = flock(fd, LOCK_EX | LOCK_NB);
-    } while (locked != 0 && errno == EINTR);
-    if (locked != 0 && errno == EWOULDBLOCK) {
-      close(fd);
+  // other run of the program is writing (the lock is held until it is
+  // closed).
+  const LockedFile locked = OpenLocked(place.directory, place.path, true);
+  if (locked.fd < 0) {
+    if (locked.failure == FileFailure::kLocked) {
       reason_ = shown + ": another run of Korvan is writing it";
-      return FileFailure::kLocked;
+      return locked.failure;
     }
-    // An import replaces a list by renaming a new file onto its name while
-    // it holds the old file's lock: a file opened just before that rename
-    // and locked just after it has no name any more, and lines written
-    // there would be lost. The name must still give the file locked.
-    struct stat opened {}, named {};
-    const bool nameGivesIt =
-        fstat(fd, &opened) != 0 || (fstatat(place.directory, place.path.c_str(), &named, 0) == 0 &&
-                                    opened.st_dev == named.st_dev && opened.st_ino == named.st_ino);
-    if (nameGivesIt || attempt == 3) break;
-    close(fd);
+    const FileFailure failure = locked.failure == FileFailure::kAccessDenied
+                                    ? locked.failure
+                                    : OpenFailure(locked.error, place.directory, place.path, true);
+    return Failed(failure, shown, locked.error);
   }
+  const int fd = locked.fd;
   int emptied;
   do {
     emptied = ftruncate(fd, 0);

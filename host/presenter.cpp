@@ -11,7 +11,7 @@
 #include <cwchar>
 #include <utility>
 
-#include "host/cp437.h"
+#include "codepage/cp437.h"
 
 namespace korvan {
 namespace {

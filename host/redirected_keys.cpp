@@ -10,7 +10,7 @@
 
 #include "console/program_end.h"
 #include "console/utf8.h"
-#include "host/cp437.h"
+#include "codepage/cp437.h"
 #include "host/signals.h"
 
 namespace korvan {

@@ -9,8 +9,15 @@ namespace korvan {
 bool StandardErrorIsTerminal();
 
 // The process was started with its standard input closed (`<&-`), as found
-// at the first call: asked before anything opens a descriptor, which would
-// take 0.
+// at the first call, or by OpenClosedStandardStreams.
 bool StandardInputClosed();
+
+// Descriptors 0 to 2 that the process was started without are opened on
+// /dev/null for reading, before anything else opens one: otherwise the next
+// descriptor opened (the current directory held open, the signal wake-up
+// pipe, a new list) would be taken for standard input, output or error.
+// Input reads as ended, output fails to be written, as closed ones would.
+// Whether standard input was closed is noted first.
+void OpenClosedStandardStreams();
 
 }  // namespace korvan

@@ -1,6 +1,6 @@
 #include "host/text_output.h"
 
-#include "host/cp437.h"
+#include "codepage/cp437.h"
 #include "host/write_all.h"
 
 namespace korvan {

@@ -15,7 +15,7 @@
 #include "commands/export_command.h"
 #include "commands/import_command.h"
 #include "files/label_record.h"
-#include "host/cp437.h"
+#include "codepage/cp437.h"
 #include "host/posix_file_system.h"
 #include "tests/support/real_files.h"
 

@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "files/file_channel.h"
+#include "files/file_name.h"
 #include "tests/convert/command_run.h"
 #include "tests/support/real_files.h"
 
@@ -474,6 +475,37 @@ TEST_F(RealBinaryTest, AClosedStandardInputIsRefusedAndAnEmptyOneGivesAnEmptyLis
   EXPECT_EQ(empty.Wait(), 0);
   EXPECT_EQ(empty.Errors(), "korvan: import: standard input holds nothing to make labels of: SMITH.LPI is written with no labels\n");
   EXPECT_EQ(Bytes("SMITH.LPI"), "");
+}
+
+// While the file is read, the new list is a hidden file beside the old one:
+// the menu's listing does not show it, no name typed reaches it, and the
+// old list is read as it was.
+TEST_F(RealBinaryTest, TheNewListIsHiddenWhileTheFileIsRead) {
+  Put("SMITH.LPI", kOldList);
+  Binary korvan({.arguments = {"import", "-", "smith", "--replace"}, .inputPipe = true}, directory.path(), outputs.path());
+  korvan.Send(Rows(100));
+  std::set<std::string> names;
+  for (int i = 0; i < 2000 && names.size() < 2; ++i) {
+    names = Names();
+    if (names.size() < 2) std::this_thread::sleep_for(10ms);
+  }
+  ASSERT_EQ(names.size(), 2u);
+  for (const std::string& name : names) {
+    if (name != "SMITH.LPI") {
+      EXPECT_EQ(name[0], '.') << name;
+    }
+  }
+  std::vector<DirectoryEntry> entries;
+  ASSERT_EQ(files.List(files.CurrentDirectory(), entries), FileFailure::kNone);
+  std::vector<std::string> listed;
+  // As the listing takes them: names that fit 8.3, matching *.LPI.
+  for (const DirectoryEntry& entry : entries)
+    if (FitsEightDotThree(entry.name) && MatchesWildcard("*.LPI", entry.name)) listed.push_back(entry.name);
+  EXPECT_EQ(listed, std::vector<std::string>{"SMITH.LPI"});
+  EXPECT_EQ(Bytes("SMITH.LPI"), kOldList);
+  korvan.CloseInput();
+  EXPECT_EQ(korvan.Wait(), 0) << korvan.Errors();
+  EXPECT_EQ(Names(), std::set<std::string>{"SMITH.LPI"});
 }
 
 class InterruptedImport : public RealBinaryTest, public ::testing::WithParamInterface<int> {};

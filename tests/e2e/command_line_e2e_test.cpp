@@ -8,15 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/menu_steps.h"
 #include "tests/e2e/terminal_modes.h"
 #include "tests/support/pty_terminal.h"
+#include "tests/support/real_files.h"
 
 namespace korvan::testing {
 namespace {
 
-RunOptions Korvan(std::vector<std::string> arguments) {
-  RunOptions options;
-  options.binary = KORVAN_BINARY;
+RunOptions KorvanWith(std::vector<std::string> arguments) {
+  RunOptions options = Korvan();
   options.arguments = std::move(arguments);
   return options;
 }
@@ -52,7 +53,7 @@ class CommandLineEndToEnd : public ::testing::TestWithParam<CommandLineCase> {};
 // With no terminal: standard input an empty pipe, the outputs captured.
 TEST_P(CommandLineEndToEnd, WritesItsTextAndGivesItsStatusWithoutATerminal) {
   const CommandLineCase& c = GetParam();
-  const PipedRun run = RunPiped("", Korvan(c.arguments));
+  const PipedRun run = RunPiped("", KorvanWith(c.arguments));
   EXPECT_EQ(run.exitStatus, c.status);
   if (c.out.rfind("Usage:", 0) == 0) {
     EXPECT_EQ(run.output.substr(0, c.out.size()), c.out);
@@ -66,7 +67,7 @@ TEST_P(CommandLineEndToEnd, WritesItsTextAndGivesItsStatusWithoutATerminal) {
 // In a terminal: the text and nothing else, the modes as they were.
 TEST_P(CommandLineEndToEnd, LeavesTheTerminalUntouched) {
   const CommandLineCase& c = GetParam();
-  PtyTerminal terminal(Korvan(c.arguments));
+  PtyTerminal terminal(KorvanWith(c.arguments));
   EXPECT_EQ(terminal.WaitForExit(), c.status);
   // The terminal's line discipline turns each line feed into CR LF.
   std::string want;
@@ -89,13 +90,27 @@ INSTANTIATE_TEST_SUITE_P(Forms, CommandLineEndToEnd, ::testing::ValuesIn(kCases)
                          [](const ::testing::TestParamInfo<CommandLineCase>& one) { return std::string(one.param.name); });
 
 TEST(CommandLineEndToEndHelp, TheShortAndLongFormsGiveTheSameUsageWhichFitsTheScreen) {
-  const PipedRun shortForm = RunPiped("", Korvan({"-h"}));
-  const PipedRun longForm = RunPiped("", Korvan({"--help"}));
+  const PipedRun shortForm = RunPiped("", KorvanWith({"-h"}));
+  const PipedRun longForm = RunPiped("", KorvanWith({"--help"}));
   EXPECT_EQ(shortForm.output, longForm.output);
   for (const char* command : {"  korvan import FILE NAME ...", "  korvan export NAME ..."})
     EXPECT_NE(longForm.output.find(command), std::string::npos) << command;
   std::istringstream rows(longForm.output);
   for (std::string row; std::getline(rows, row);) EXPECT_LE(row.size(), 79u) << row;
+}
+
+// Started with standard output closed, a command whose output is its work
+// tells that it could not write it, and no file of its own takes the
+// closed descriptor's place.
+TEST(CommandLineEndToEndClosed, AnExportWithStandardOutputClosedFails) {
+  TemporaryDirectory directory;
+  WriteBytes(directory.path() / "SMITH.LPI", "\"Ann\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n");
+  RunOptions options = Korvan(directory.path());
+  options.binary = "/bin/sh";
+  options.arguments = {"-c", "exec \"$0\" export smith <&- >&-", KORVAN_BINARY};
+  const PipedRun run = RunPiped("", options);
+  EXPECT_EQ(run.exitStatus, 2);
+  EXPECT_EQ(run.errors, "korvan: export: standard output could not be written\n");
 }
 
 }  // namespace

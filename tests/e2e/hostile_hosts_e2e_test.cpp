@@ -244,12 +244,6 @@ std::vector<HostileHost> Cases() {
 // ---- The run --------------------------------------------------------------------
 
 
-RunOptions Korvan(const fs::path& directory) {
-  RunOptions options;
-  options.binary = KORVAN_BINARY;
-  options.directory = directory.string();
-  return options;
-}
 
 bool ScreenShows(const PtyTerminal& terminal, const std::string& text) {
   return terminal.ScreenText().find(text) != std::string::npos;

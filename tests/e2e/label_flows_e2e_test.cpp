@@ -16,13 +16,7 @@ namespace {
 
 class LabelFlowsEndToEnd : public ::testing::Test {
  protected:
-  RunOptions Korvan() {
-    RunOptions options;
-    options.binary = KORVAN_BINARY;
-    options.directory = directory.path().string();
-    options.environment["KORVAN_LPT1"] = Printed();
-    return options;
-  }
+  RunOptions Run() const { return Korvan(directory.path(), {{"KORVAN_LPT1", Printed()}}); }
   std::string Printed() const { return (directory.path() / "printer.out").string(); }
   static void ExpectCells(const PtyTerminal& terminal, int row, int first, int last, int foreground, int background) {
     for (int column = first; column <= last; ++column) {
@@ -38,7 +32,7 @@ class LabelFlowsEndToEnd : public ::testing::Test {
 };
 
 TEST_F(LabelFlowsEndToEnd, TheTypicalRequestPrintsThreeCopiesToAFile) {
-  PtyTerminal terminal(Korvan());
+  PtyTerminal terminal(Run());
   ASSERT_TRUE(WaitForMenu(terminal)) << terminal.ScreenText();
   terminal.Send("1\r");
   ASSERT_TRUE(terminal.WaitForText(16, 15, "Line # 5")) << terminal.ScreenText();
@@ -69,7 +63,7 @@ TEST_F(LabelFlowsEndToEnd, AListTypedPrintedAndASavedLabelShownAndPrinted) {
     std::ofstream saved(directory.path() / "HOME.LP1", std::ios::binary);
     saved << "\"Cy Dale\"\r\n\"9 Oak St\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n";
   }
-  PtyTerminal terminal(Korvan());
+  PtyTerminal terminal(Run());
   ASSERT_TRUE(WaitForMenu(terminal)) << terminal.ScreenText();
 
   terminal.Send("2\rsmith\r");

@@ -15,14 +15,7 @@
 namespace korvan::testing {
 namespace {
 
-RunOptions Korvan() {
-  RunOptions options;
-  options.binary = KORVAN_BINARY;
-  return options;
-}
-
 // The menu follows the title's 4-second pause in real time.
-
 
 TEST(MainMenuEndToEnd, TitleScreenThenMenuCellForCell) {
   PtyTerminal terminal(Korvan());
@@ -60,11 +53,7 @@ TEST(MainMenuEndToEnd, ExitQuestionAnsweredNoRedrawsTheMenu) {
   terminal.Send("5\r");
   ASSERT_TRUE(terminal.WaitForText(18, 32, "Are you sure? Y/N")) << terminal.ScreenText();
   terminal.Settle();
-  Picture question = MenuPicture();
-  question.Text(22, 40, "5", 15, 0);
-  for (int row = 17; row <= 19; ++row) question.Fill(row, 1, 25, U' ', 15, 0).Fill(row, 26, 55, U' ', 15, 5);
-  question.Text(18, 32, "Are you sure? Y/N", 15, 5);
-  EXPECT_EQ(Differences(terminal, question), "");
+  EXPECT_EQ(Differences(terminal, ExitQuestionPicture()), "");
   EXPECT_FALSE(terminal.CursorVisible());
 
   terminal.Send("n");
@@ -133,11 +122,7 @@ TEST(MainMenuEndToEnd, SmallTerminalHoldsKeysUntilEnlarged) {
   terminal.Resize(25, 80);
   ASSERT_TRUE(terminal.WaitForText(18, 32, "Are you sure? Y/N")) << terminal.ScreenText();
   terminal.Settle();
-  Picture question = MenuPicture();
-  question.Text(22, 40, "5", 15, 0);
-  for (int row = 17; row <= 19; ++row) question.Fill(row, 1, 25, U' ', 15, 0).Fill(row, 26, 55, U' ', 15, 5);
-  question.Text(18, 32, "Are you sure? Y/N", 15, 5);
-  EXPECT_EQ(Differences(terminal, question), "");
+  EXPECT_EQ(Differences(terminal, ExitQuestionPicture()), "");
 }
 
 TEST(RedirectedEndToEnd, PipedKeysAndCapturedOutputGiveTheLastScreenAsText) {

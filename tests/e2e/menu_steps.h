@@ -1,14 +1,28 @@
 #pragma once
-// Steps the end-to-end runs share: waiting for the main menu, and typing
-// Ann Lee's label and printing copies of it.
+// What the end-to-end runs share: how the built program is started, waiting
+// for the main menu, and typing Ann Lee's label and printing copies of it.
 
+#include <filesystem>
+#include <map>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
 #include "tests/support/pty_terminal.h"
 
 namespace korvan::testing {
+
+// The built program (KORVAN_BINARY) as a run starts it: in `directory` (a
+// fresh temporary one when empty), with `environment` added to the small
+// one of every run.
+inline RunOptions Korvan(const std::filesystem::path& directory = {}, std::map<std::string, std::string> environment = {}) {
+  RunOptions options;
+  options.binary = KORVAN_BINARY;
+  options.directory = directory.string();
+  options.environment = std::move(environment);
+  return options;
+}
 
 // The title's four seconds and a slow machine's start.
 inline constexpr auto kMenuTimeout = 15s;

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "host/label_setting.h"
+#include "pdf/stock_setting.h"
 #include "tests/e2e/terminal_modes.h"
 #include "tests/support/pdf_reading.h"
 #include "tests/e2e/menu_steps.h"
@@ -51,10 +51,7 @@ std::string RegexQuoted(const std::string& text) {
 class PdfPrinterEndToEnd : public ::testing::Test {
  protected:
   RunOptions Korvan(const std::string& lpt1, const std::string& labels = "") const {
-    RunOptions options;
-    options.binary = KORVAN_BINARY;
-    options.directory = directory.path().string();
-    options.environment["KORVAN_LPT1"] = lpt1;
+    RunOptions options = testing::Korvan(directory.path(), {{"KORVAN_LPT1", lpt1}});
     if (!labels.empty()) options.environment["KORVAN_LABELS"] = labels;
     return options;
   }
@@ -237,7 +234,7 @@ TEST(PdfPrinterHelp, TheUsageListsThePdfFormsAndEveryStock) {
   EXPECT_EQ(run.exitStatus, 0);
   EXPECT_NE(run.output.find("  pdf:FILE  "), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("  pdf|command  "), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("The stocks built in:\n" + LabelStockList() + "\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("The stocks built in:\n" + StockList() + "\n"), std::string::npos) << run.output;
 }
 
 // ---- Failures --------------------------------------------------------------

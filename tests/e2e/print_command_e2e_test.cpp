@@ -40,10 +40,7 @@ class PrintCommandEndToEnd : public ::testing::Test {
   }
 
   RunOptions Korvan(const std::string& lpt1, std::vector<std::string> arguments = {}) const {
-    RunOptions options;
-    options.binary = KORVAN_BINARY;
-    options.directory = directory.path().string();
-    options.environment["KORVAN_LPT1"] = lpt1;
+    RunOptions options = testing::Korvan(directory.path(), {{"KORVAN_LPT1", lpt1}});
     // The long lines as a dot-matrix printer prints them, none cut.
     if (lpt1.starts_with("pdf")) options.environment["KORVAN_LABELS"] = "roll,layout=form";
     options.arguments = std::move(arguments);

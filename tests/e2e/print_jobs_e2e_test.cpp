@@ -26,12 +26,8 @@ const std::string kAnnLee = "Ann Lee\r\n4 Elm Road\r\nOakdale, OH\r\n\r\n\r\n\r\
 
 class PrintJobsEndToEnd : public ::testing::Test {
  protected:
-  RunOptions Korvan(const std::string& command) {
-    RunOptions options;
-    options.binary = KORVAN_BINARY;
-    options.directory = directory.path().string();
-    options.environment["KORVAN_LPT1"] = "|" + command;
-    return options;
+  RunOptions Korvan(const std::string& command) const {
+    return testing::Korvan(directory.path(), {{"KORVAN_LPT1", "|" + command}});
   }
   // The process id a command wrote to `name` in the directory; 0 when it
   // did not within the time.

@@ -20,17 +20,9 @@
 namespace korvan::testing {
 namespace {
 
-
 const std::string kReportEnd = " in line No line number in module KORVAN   at address [0-9A-F]{4}:[0-9A-F]{4}";
 const std::string kPrinterForms =
     " chooses it: a printer device, a file, \\|command, pdf:FILE or pdf\\|command \\(see korvan\\(1\\)\\)";
-
-RunOptions Korvan() {
-  RunOptions options;
-  options.binary = KORVAN_BINARY;
-  return options;
-}
-
 
 // The text the program wrote once it had left the alternate screen, the
 // control sequences that go on giving the terminal back left out.

@@ -117,4 +117,13 @@ inline Picture MenuPicture() {
   return picture;
 }
 
+// The exit question over the menu, after 5 typed at the selection.
+inline Picture ExitQuestionPicture() {
+  Picture question = MenuPicture();
+  question.Text(22, 40, "5", 15, 0);
+  for (int row = 17; row <= 19; ++row) question.Fill(row, 1, 25, U' ', 15, 0).Fill(row, 26, 55, U' ', 15, 5);
+  question.Text(18, 32, "Are you sure? Y/N", 15, 5);
+  return question;
+}
+
 }  // namespace korvan::testing

@@ -35,13 +35,6 @@ rlim_t VirtualMemorySize(pid_t process) {
   return 0;
 }
 
-RunOptions Korvan() {
-  RunOptions options;
-  options.binary = KORVAN_BINARY;
-  return options;
-}
-
-
 // The picture of the mailing-list entry screen with the name "smith" and
 // the given label rows typed from row 10.
 Picture MailingListPicture(const std::vector<std::string>& rows) {
@@ -117,20 +110,23 @@ INSTANTIATE_TEST_SUITE_P(WhileAMailingListIsTyped, EndBySignal,
                                            EndCase{"TerminateThenHangUp", SIGTERM, false, SIGHUP}),
                          [](const ::testing::TestParamInfo<EndCase>& one) { return std::string(one.param.name); });
 
+// A job-control shell that runs the program; once it is stopped, wipes the
+// screen, writes "stopped", reads a line in cooked mode and continues it.
+const std::string kStopThenGoOn =
+    "set -m\n"
+    "\"$0\"\n"
+    "printf '\\033[H\\033[2Jstopped\\n'\n"
+    "read answer\n"
+    "fg\n";
+
 // A stop from the terminal's suspend key as a job-control shell delivers it:
 // the program gives the terminal back before it stops, the shell reads a line
 // in cooked mode and wipes the screen, `fg` continues the program, which
 // takes the terminal again and draws the whole picture anew.
 TEST(StopAndContinueEndToEnd, GivesTheTerminalBackWhileStoppedAndRedrawsAfter) {
   TemporaryDirectory directory;
-  RunOptions options = Korvan();
-  options.directory = directory.path().string();
-  options.shellScript =
-      "set -m\n"
-      "\"$0\"\n"
-      "printf '\\033[H\\033[2Jstopped\\n'\n"
-      "read answer\n"
-      "fg\n";
+  RunOptions options = Korvan(directory.path());
+  options.shellScript = kStopThenGoOn;
   PtyTerminal terminal(options);
   TypeTwoLinesAndAHalf(terminal);
   if (HasFatalFailure()) return;
@@ -175,16 +171,9 @@ TEST(StopAndContinueEndToEnd, AStopWhileAPrinterCommandRunsIsMadeAtOnce) {
   TemporaryDirectory directory;
   const std::string printed = (directory.path() / "out.prn").string();
   const std::string release = (directory.path() / "release").string();
-  RunOptions options = Korvan();
-  options.directory = directory.path().string();
-  options.environment["KORVAN_LPT1"] =
-      "|cat > '" + printed + "'; while [ ! -e '" + release + "' ]; do sleep 0.05; done";
-  options.shellScript =
-      "set -m\n"
-      "\"$0\"\n"
-      "printf '\\033[H\\033[2Jstopped\\n'\n"
-      "read answer\n"
-      "fg\n";
+  RunOptions options = Korvan(directory.path(), {{"KORVAN_LPT1", "|cat > '" + printed + "'; while [ ! -e '" + release +
+                                                                      "' ]; do sleep 0.05; done"}});
+  options.shellScript = kStopThenGoOn;
   PtyTerminal terminal(options);
   ASSERT_TRUE(WaitForMenu(terminal)) << terminal.ScreenText();
   terminal.Send("1\rAnn Lee\r\r\r\r\rYN1\r ");

@@ -143,8 +143,7 @@ std::string Visible(const std::string& bytes) {
 class TerminalTypes : public ::testing::TestWithParam<TerminalCase> {
  protected:
   RunOptions Korvan() const {
-    RunOptions options;
-    options.binary = KORVAN_BINARY;
+    RunOptions options = testing::Korvan();
     options.term = GetParam().term;
     options.environment["LANG"] = GetParam().locale;
     options.environment["LC_ALL"] = GetParam().locale;

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "host/cp437.h"
+#include "codepage/cp437.h"
 
 namespace korvan {
 namespace {

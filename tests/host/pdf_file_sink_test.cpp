@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "host/pdf_file_sink.h"
-#include "host/pdf_label_printer.h"
+#include "pdf/pdf_printer.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/real_files.h"
 #include "tests/support/route_faults.h"
@@ -161,7 +161,7 @@ TEST_F(PdfFileSinkTest, AFullDiskDuringARunGivesPaperOutAndLeavesNoFile) {
     signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{100 * 1024, 100 * 1024};
     setrlimit(RLIMIT_FSIZE, &limit);
-    PdfLabelPrinter printer(LabelSetting{}, std::make_unique<PdfFileSink>(file.string()));
+    PdfLabelPrinter printer(StockSetting{}, std::make_unique<PdfFileSink>(file.string()));
     ASSERT_EQ(PrinterFailureName(printer.BeginRun()), "None");
     std::size_t written = 0;
     PrinterFailure failure = printer.Write(bytes.data(), bytes.size(), written);
@@ -175,7 +175,7 @@ TEST_F(PdfFileSinkTest, AFullDiskDuringARunGivesPaperOutAndLeavesNoFile) {
 }
 
 TEST_F(PdfFileSinkTest, ThePrinterOnAFullDeviceGivesPaperOutAtTheRunsEnd) {
-  PdfLabelPrinter printer(LabelSetting{}, std::make_unique<PdfFileSink>("/dev/full"));
+  PdfLabelPrinter printer(StockSetting{}, std::make_unique<PdfFileSink>("/dev/full"));
   const std::string bytes = "Ann Lee\r\n4 Elm Road\r\nOakdale, OH\r\n\r\n\r\n\r\n";
   ASSERT_EQ(PrinterFailureName(printer.BeginRun()), "None");
   std::size_t written = 0;

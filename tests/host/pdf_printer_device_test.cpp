@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "console/printer_channel.h"
-#include "host/glabels_catalogue.h"
+#include "pdf/glabels_catalogue.h"
 #include "host/lpt1_device.h"
 #include "host/lpt1_printer.h"
 #include "host/pdf_printer_device.h"
@@ -80,7 +80,7 @@ TEST(PrinterSettingChecks, AFontFileThatIsAFifoIsToldWithoutWaiting) {
       },
       ::testing::ExitedWithCode(0), "");
   EXPECT_EQ(FontFileProblem((directory.path() / "none.ttf").c_str()), "cannot be loaded");
-  EXPECT_EQ(FontFileProblem(kLabelFontFile), "");
+  EXPECT_EQ(FontFileProblem(kFontFile), "");
 }
 
 TEST(PrinterSettingChecks, LabelsAreRefusedForAnUnknownStockOrOptionInOneLineWithoutTheVariablesName) {
@@ -99,7 +99,7 @@ TEST(PrinterSettingChecks, LabelsAreRefusedForAnUnknownStockOrOptionInOneLineWit
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.labels);
-    EXPECT_EQ(LabelSettingProblem(c.labels), c.problem);
+    EXPECT_EQ(StockSettingProblem(c.labels), c.problem);
   }
 }
 
@@ -130,7 +130,7 @@ TEST(PdfFileDeviceTest, ARunStillOpenAtTheProgramsEndLeavesNoFile) {
   std::string bytes;
   for (int n = 0; n < 2000; ++n) bytes += "Label " + std::to_string(n) + "\r\n4 Elm Road\r\n\r\n\r\n\r\n\r\n";
   {
-    PdfPrinterDevice device({PdfPrinterTarget::Kind::kFile, (temporary.path() / "labels.pdf").string()}, LabelSetting{});
+    PdfPrinterDevice device({PdfPrinterTarget::Kind::kFile, (temporary.path() / "labels.pdf").string()}, StockSetting{});
     ASSERT_EQ(PrinterFailureName(device.Open()), "None");
     std::size_t written = 0;
     ASSERT_EQ(PrinterFailureName(device.Write(bytes.data(), bytes.size(), written)), "None");
@@ -157,7 +157,7 @@ class PdfCommandTest : public ::testing::Test {
   PdfPrinterTarget Command(const std::string& command) {
     return {PdfPrinterTarget::Kind::kCommand, "cd " + testing::ShellQuoted(dir) + " && " + command};
   }
-  static LabelSetting Stock(const char* labels) { return *ParseLabelSetting(labels, InstalledCatalogue).setting; }
+  static StockSetting StockOf(const char* labels) { return *ParseStockSetting(labels, InstalledCatalogue).setting; }
 
   // Sends the labels through the channel as one run, as the program prints.
   static void PrintRun(PrinterDevice& device, const std::vector<Label>& labels) {
@@ -175,7 +175,7 @@ class PdfCommandTest : public ::testing::Test {
 
 TEST_F(PdfCommandTest, EachRunIsOneJobWhosePdfIsWholeWhenTheRunHasEnded) {
   PdfPrinterDevice device(Command("n=0; while [ -e job-$n.pdf ]; do n=$((n+1)); done; cat > tmp && mv tmp job-$n.pdf"),
-                          Stock("5160"));
+                          StockOf("5160"));
   PrintRun(device, NumberedLabels(31));
   EXPECT_EQ(PdfInfo(dir / "job-0.pdf", "Pages"), "2");
   EXPECT_EQ(PdfInfo(dir / "job-0.pdf", "Page size"), "612 x 792 pts (letter)");
@@ -196,7 +196,7 @@ constexpr const char* kReadsUntilItsInputEnds = "trap '' TERM; cat > part.pdf; e
 TEST_F(PdfCommandTest, ARunGivenUpStopsTheCommandBeforeItsInputEnds) {
   for (const bool atProgramEnd : {false, true}) {
     SCOPED_TRACE(atProgramEnd ? "cut short by the program's end" : "abandoned by an error");
-    PdfPrinterDevice device(Command(kReadsUntilItsInputEnds), Stock("roll"));
+    PdfPrinterDevice device(Command(kReadsUntilItsInputEnds), StockOf("roll"));
     // More than a pipe holds, so the command has part of the document.
     const std::string bytes = [] {
       testing::CapturingPrinter printer;
@@ -222,7 +222,7 @@ TEST_F(PdfCommandTest, ARunGivenUpStopsTheCommandBeforeItsInputEnds) {
 
 TEST_F(PdfCommandTest, ACommandThatEndsPartWayIs57AndWhatItSaidIsNoted) {
   const std::string command = "head -c 100 > /dev/null; echo 'lp: no room on the spool' >&2; exit 4";
-  PdfPrinterDevice device(Command(command), Stock("roll"));
+  PdfPrinterDevice device(Command(command), StockOf("roll"));
   testing::CapturingPrinter capture;
   PrinterChannel channel(capture);
   for (const Label& label : NumberedLabels(3000)) channel.SendLines(label, 1);
@@ -261,7 +261,7 @@ TEST_F(PdfCommandTest, EachLineTheLabelLayoutCutIsNotedWithItsPrintLabelAndLine)
   const std::vector<Label> labels = {{"Ann Lee", "", "", "", ""}, {eighty, "", "", "", ""}};
   const std::vector<Label> second = {{"Bo", eighty, "", "", eighty}};
   {
-    PdfPrinterDevice device({PdfPrinterTarget::Kind::kFile, (dir / "labels.pdf").string()}, Stock("5160"));
+    PdfPrinterDevice device({PdfPrinterTarget::Kind::kFile, (dir / "labels.pdf").string()}, StockOf("5160"));
     PrintRun(device, labels);
     PrintRun(device, second);
     EXPECT_EQ(device.FailureNotes(),
@@ -271,14 +271,14 @@ TEST_F(PdfCommandTest, EachLineTheLabelLayoutCutIsNotedWithItsPrintLabelAndLine)
                   (dir / "labels-2.pdf").string() + "), label 1, line 5: cut, 21 characters lost: \"" + lost + "\"\n");
   }
   {
-    PdfPrinterDevice device(Command("cat > job.pdf"), Stock("5160"));
+    PdfPrinterDevice device(Command("cat > job.pdf"), StockOf("5160"));
     PrintRun(device, labels);
     EXPECT_EQ(device.FailureNotes(), "korvan: print 1 (the job of cd " + testing::ShellQuoted(dir) +
                                          " && cat > job.pdf), label 2, line 1: cut, 21 characters lost: \"" + lost +
                                          "\"\n");
   }
   {
-    PdfPrinterDevice device({PdfPrinterTarget::Kind::kFile, (dir / "form.pdf").string()}, Stock("5160,layout=form"));
+    PdfPrinterDevice device({PdfPrinterTarget::Kind::kFile, (dir / "form.pdf").string()}, StockOf("5160,layout=form"));
     PrintRun(device, labels);
     EXPECT_TRUE(fs::exists(dir / "form.pdf"));
     EXPECT_EQ(device.FailureNotes(), "");

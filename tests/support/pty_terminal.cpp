@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "console/utf8.h"
-#include "host/cp437.h"
+#include "codepage/cp437.h"
 
 namespace korvan::testing {
 namespace {

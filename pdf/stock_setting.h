@@ -1,0 +1,67 @@
+#pragma once
+// The setting KORVAN_LABELS: the stock the PDF label printer prints on and
+// how. It is a stock, then options after commas in any order:
+//
+//   a stock      a built-in name ("5160", "l7160"), a brand and part of
+//                gLabels' catalogue ("avery 5160", "Herma-4283"), or a
+//                custom stock's items: paper=, width=, height=, columns=,
+//                rows=, left=, top=, hpitch=, vpitch=
+//   start=N      the first print begins on label N of the sheet
+//   outline      every label's edge drawn, for a test print
+//   margin=L     the margin inside each label (else the stock's)
+//   offset-x=L   everything printed moved right (down for offset-y);
+//   offset-y=L   negative: left (up), to meet a printer's feed
+//   layout=      label (the default): each label's lines fitted and centred
+//                inside its margin; form: the continuous form of a text
+//                printer, 10 characters and 6 lines to the inch
+//
+// Lengths carry their unit: mm, in or pt.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "pdf/stock.h"
+#include "pdf/stock_catalogue.h"
+
+namespace korvan {
+
+enum class TextLayoutKind { kLabel, kForm };
+
+struct StockSetting {
+  Stock stock = RollStock();
+  int start = 1;         // the first run's first label, 1 to the labels a page
+  bool outline = false;  // draw every label's edge, for a test print
+  std::optional<double> margin;  // margin=, else the stock's own
+  double offsetX = 0, offsetY = 0;
+  TextLayoutKind layout = TextLayoutKind::kLabel;
+
+  double Margin() const { return margin.value_or(stock.margin); }
+};
+
+// A setting, or the one-line message that says what is wrong with it.
+struct StockSettingResult {
+  std::optional<StockSetting> setting;
+  std::string message;
+};
+
+// Gives the catalogue, read when it is first asked for: only a brand and
+// part needs it.
+using CatalogueSource = std::function<const StockCatalogue&()>;
+
+// Empty text is the default, the roll. A built-in name always means the
+// built-in; a brand and part means the catalogue's entry when the catalogue
+// has it, else the built-in of that part when there is one.
+StockSettingResult ParseStockSetting(std::string_view text, const CatalogueSource& catalogue);
+
+// The text of KORVAN_LABELS; empty when it is unset.
+std::string StockSettingFromEnvironment();
+
+// One line a built-in stock, "  name  description", for --help.
+std::string StockList();
+
+// The Debian package that holds gLabels' catalogue, for messages.
+inline constexpr std::string_view kCataloguePackage = "glabels-data";
+
+}  // namespace korvan

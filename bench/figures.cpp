@@ -1,14 +1,17 @@
 // The program's figures, each measured beside its reference in the same run,
 // printed as one table with the target and whether it is met. Run by
-// scripts/bench as: korvan_figures PATH-TO-KORVAN.
+// scripts/bench as: korvan_figures PATH-TO-KORVAN. Exits 1 when an output is
+// not as expected or a target is not met.
 //
 // Figures: printing a mailing list (the real binary, redirected keys) to a
 // file printer and to `|cat > FILE`, beside cat copying the same printer
 // bytes from file to file, each as the CPU a long list takes over a short
 // one, so that the start of a process counts for neither; the peak memory of
-// both lists; the same lists to pdf:FILE on 5160 sheets (30 labels a page),
-// with the label layout and with layout=form: CPU and wall over the short
-// list, the PDF's size and the peak memory; 32767 copies of a label in process (CPU and printer writes) to
+// both lists; the instructions of each, counted by callgrind when valgrind
+// is there; all of it again, but `|cat > FILE`, for a list of 0 to 5 short
+// words a line; the ordinary lists to pdf:FILE on 5160 sheets (30 labels a
+// page), with the label layout and with layout=form: CPU and wall over the
+// short list, the PDF's size and the peak memory; 32767 copies of a label in process (CPU and printer writes) to
 // a file and to `|cat > FILE`, beside cat of their bytes, and in a
 // pseudo-terminal (wall, CPU, terminal bytes); the bytes for one typed
 // character and for a full redraw of the main menu; the time to the title
@@ -85,11 +88,20 @@ std::string FileText(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The two kinds of list: the four labels of ordinary shapes in turn, and
+// labels of 0 to 5 short words a line (bench/bench_labels.h).
+enum class ListKind { kOrdinary, kShortWords };
+
+LabelRecord ListLabel(ListKind kind, int n) {
+  return kind == ListKind::kOrdinary ? kLabels[static_cast<std::size_t>(n) % kLabelKinds]
+                                     : ShortWordLabel(static_cast<std::uint64_t>(n));
+}
+
 // A mailing list of `labels` labels: five quoted lines each, CR LF after each.
-void WriteMailingList(const fs::path& path, int labels) {
+void WriteMailingList(const fs::path& path, int labels, ListKind kind = ListKind::kOrdinary) {
   std::string text;
   for (int n = 0; n < labels; ++n) {
-    for (const LabelLine& line : kLabels[static_cast<std::size_t>(n) % kLabelKinds]) text += "\"" + line + "\"\r\n";
+    for (const LabelLine& line : ListLabel(kind, n)) text += "\"" + line + "\"\r\n";
   }
   std::ofstream(path, std::ios::binary) << text;
 }
@@ -664,19 +676,41 @@ void PrintTable(const std::vector<Row>& rows) {
 struct ListRun {
   ChildRun toFile, toCommand, cat;
   std::size_t printedBytes = 0;  // the printer bytes of the list
+  std::optional<long long> instructions;  // of printing it to a file, by callgrind
   bool sameBytes = false;
 };
 
+// The instructions of one run of argv, counted by callgrind; nothing when
+// valgrind is not there or the run failed.
+std::optional<long long> InstructionsOf(const std::vector<std::string>& argv, const std::vector<std::string>& environment,
+                                        const fs::path& directory, const std::string& input) {
+  const char* const valgrind = "/usr/bin/valgrind";
+  if (access(valgrind, X_OK) != 0) return std::nullopt;
+  const fs::path counts = directory / "callgrind.out";
+  std::vector<std::string> command = {valgrind, "--tool=callgrind", "--callgrind-out-file=" + counts.string()};
+  command.insert(command.end(), argv.begin(), argv.end());
+  const ChildRun run = launcher.Run(command, environment, directory, input, "/dev/null");
+  std::ifstream in(counts);
+  std::optional<long long> instructions;
+  for (std::string line; run.ok && std::getline(in, line);) {
+    if (line.rfind("summary: ", 0) == 0) instructions = std::stoll(line.substr(9));
+  }
+  fs::remove(counts);
+  return instructions;
+}
+
 // The best (least CPU) of kRepeats runs of each contender on a list of
 // `labels` labels: the program printing it to a file, the program printing
-// it to `|cat > FILE`, and cat copying the printer bytes it makes.
-ListRun PrintList(const std::string& binary, const fs::path& directory, const std::string& name, int labels) {
+// it to `|cat > FILE` (when `throughCommand`), and cat copying the printer
+// bytes it makes; and the instructions of printing it to a file.
+ListRun PrintList(const std::string& binary, const fs::path& directory, const std::string& name, int labels,
+                  ListKind kind, bool throughCommand) {
   const fs::path list = directory / (name + ".LPI");
-  WriteMailingList(list, labels);
+  WriteMailingList(list, labels, kind);
   const fs::path keys = directory / "keys";
   std::ofstream(keys, std::ios::binary) << "3\r" << name << "\r \r5\ry";
   std::string expected;
-  for (int n = 0; n < labels; ++n) expected += OneCopyBytes(kLabels[static_cast<std::size_t>(n) % kLabelKinds]);
+  for (int n = 0; n < labels; ++n) expected += OneCopyBytes(ListLabel(kind, n));
   const fs::path printed = directory / (name + "-expected.prn");
   std::ofstream(printed, std::ios::binary) << expected;
   const fs::path toFile = directory / "korvan.prn";
@@ -697,13 +731,18 @@ ListRun PrintList(const std::string& binary, const fs::path& directory, const st
     fs::remove(toCommand);
     keep(best.toFile, launcher.Run({binary}, ChildEnvironment(directory, toFile.string()), directory, keys.string(),
                                    nowhere));
-    keep(best.toCommand, launcher.Run({binary}, ChildEnvironment(directory, "|cat > '" + toCommand.string() + "'"),
-                                      directory, keys.string(), nowhere));
+    if (throughCommand) {
+      keep(best.toCommand, launcher.Run({binary}, ChildEnvironment(directory, "|cat > '" + toCommand.string() + "'"),
+                                        directory, keys.string(), nowhere));
+    }
     keep(best.cat, launcher.Run({"/bin/cat", printed.string()}, {}, directory, nowhere, fromCat.string()));
   }
   best.printedBytes = expected.size();
-  best.sameBytes = allOk && FileText(toFile) == expected && FileText(toCommand) == expected &&
+  best.sameBytes = allOk && FileText(toFile) == expected && (!throughCommand || FileText(toCommand) == expected) &&
                    FileText(fromCat) == expected;
+  fs::remove(toFile);
+  best.instructions = InstructionsOf({binary}, ChildEnvironment(directory, toFile.string()), directory, keys.string());
+  best.sameBytes = best.sameBytes && (!best.instructions || FileText(toFile) == expected);
   for (const fs::path& file : {list, printed, toFile, toCommand, fromCat}) fs::remove(file);
   return best;
 }
@@ -849,29 +888,48 @@ int Run(const std::string& binary) {
   auto met = [](bool b) { return std::optional<bool>(b); };
   auto seconds = [](double s) { return Format("%.3f s", s); };
 
-  std::fprintf(stderr, "printing mailing lists (%d runs each, about %d s)...\n", kRepeats, kRepeats * 4 * 4 + 10);
-  const ListRun big = PrintList(binary, directory, "BIG", kLongList);
-  const ListRun small = PrintList(binary, directory, "SMALL", kShortList);
-  ok = ok && big.sameBytes && small.sameBytes;
+  std::fprintf(stderr, "printing mailing lists (%d runs each, about %d s)...\n", kRepeats, kRepeats * 4 * 6 + 30);
+  const ListRun big = PrintList(binary, directory, "BIG", kLongList, ListKind::kOrdinary, true);
+  const ListRun small = PrintList(binary, directory, "SMALL", kShortList, ListKind::kOrdinary, true);
+  const ListRun bigWords = PrintList(binary, directory, "WORDS", kLongList, ListKind::kShortWords, false);
+  const ListRun smallWords = PrintList(binary, directory, "FEWWORDS", kShortList, ListKind::kShortWords, false);
+  ok = ok && big.sameBytes && small.sameBytes && bigWords.sameBytes && smallWords.sameBytes;
   // What the long list costs over the short one: the start of each process
   // and the title's picture count for neither.
   const double toFile = big.toFile.cpu - small.toFile.cpu;
   const double toCommand = big.toCommand.cpu - small.toCommand.cpu;
   const double cat = big.cat.cpu - small.cat.cpu;
-  rows.push_back({"300,000 labels to a file printer: CPU over 1,000", seconds(toFile),
-                  "cat of the same bytes " + seconds(cat), Format("<= 3 x cat (%.3f s)", 3 * cat),
-                  met(toFile <= 3 * cat)});
-  rows.push_back({"300,000 labels to a file printer: ratio to cat", Format("%.2f x", toFile / cat), "1.00 x", "<= 3.00 x",
-                  met(toFile <= 3 * cat)});
-  rows.push_back({"300,000 labels to |cat > FILE: CPU over 1,000", seconds(toCommand), "cat " + seconds(cat),
+  constexpr double kListTarget = 2.5;  // times cat
+  const auto listRows = [&](const std::string& list, const ListRun& longer, const ListRun& shorter) {
+    const double cpu = longer.toFile.cpu - shorter.toFile.cpu;
+    const double catCpu = longer.cat.cpu - shorter.cat.cpu;
+    const std::string bytes = Format(" (%.1f MB)", static_cast<double>(longer.printedBytes) / 1e6);
+    rows.push_back({list + " to a file printer: CPU over 1,000", Ms(cpu), "cat of the same bytes" + bytes + " " + Ms(catCpu),
+                    Format("<= 2.5 x cat (%.1f ms)", kListTarget * catCpu * 1000), met(cpu <= kListTarget * catCpu)});
+    rows.push_back({list + " to a file printer: ratio to cat", Format("%.2f x", cpu / catCpu), "1.00 x", "<= 2.50 x",
+                    met(cpu <= kListTarget * catCpu)});
+    rows.push_back({list + ": peak memory", Mb(longer.toFile.peakKb), "cat " + Mb(longer.cat.peakKb), "-", std::nullopt});
+    const long growth = longer.toFile.peakKb - shorter.toFile.peakKb;
+    rows.push_back({list + ": peak memory of 1,000 labels", Mb(shorter.toFile.peakKb),
+                    "300,000 labels " + Mb(longer.toFile.peakKb) + Format(" (%+.2f MB)", static_cast<double>(growth) / 1024),
+                    "within 1 MB of 300,000", met(std::labs(growth) <= 1024)});
+    if (longer.instructions && shorter.instructions) {
+      const double over = static_cast<double>(*longer.instructions - *shorter.instructions);
+      rows.push_back({list + ": instructions over 1,000", Format("%.1f M", over / 1e6),
+                      Format("%.2f a printer byte", over / static_cast<double>(longer.printedBytes - shorter.printedBytes)) +
+                          Format("; 1,000 labels %.1f M", static_cast<double>(*shorter.instructions) / 1e6),
+                      "-", std::nullopt});
+    } else {
+      rows.push_back({list + ": instructions over 1,000", "not counted", "valgrind not found at /usr/bin/valgrind", "-",
+                      std::nullopt});
+    }
+  };
+  listRows("300,000 labels", big, small);
+  rows.push_back({"300,000 labels to |cat > FILE: CPU over 1,000", Ms(toCommand), "cat " + Ms(cat),
                   Format("(%.2f x cat)", toCommand / cat), std::nullopt});
-  rows.push_back({"300,000 labels: peak memory", Mb(big.toFile.peakKb), "cat " + Mb(big.cat.peakKb), "-", std::nullopt});
-  rows.push_back({"1,000 labels to a file printer: CPU", seconds(small.toFile.cpu), "cat " + seconds(small.cat.cpu), "-",
+  rows.push_back({"1,000 labels to a file printer: CPU", Ms(small.toFile.cpu), "cat " + Ms(small.cat.cpu), "-",
                   std::nullopt});
-  const long growth = big.toFile.peakKb - small.toFile.peakKb;
-  rows.push_back({"1,000 labels: peak memory", Mb(small.toFile.peakKb),
-                  "300,000 labels " + Mb(big.toFile.peakKb) + Format(" (%+.2f MB)", static_cast<double>(growth) / 1024),
-                  "within 1 MB of 300,000", met(std::labs(growth) <= 1024)});
+  listRows("300,000 short-word labels", bigWords, smallWords);
 
   std::fprintf(stderr, "printing the lists to pdf:FILE on 5160 sheets, label layout and form (%d runs each, about %d s)...\n",
                kPdfRepeats, 2 * kPdfRepeats * 13);
@@ -966,9 +1024,11 @@ int Run(const std::string& binary) {
   }
 
   PrintTable(rows);
+  const bool allMet = std::none_of(rows.begin(), rows.end(), [](const Row& row) { return row.met == false; });
   std::printf("outputs checked (printer bytes, labels read, exit status): %s\n", ok ? "all as expected" : "SOME WRONG");
+  std::printf("targets: %s\n", allMet ? "all met" : "SOME NOT MET");
   fs::remove_all(directory);
-  return ok ? 0 : 1;
+  return ok && allMet ? 0 : 1;
 }
 
 }  // namespace

@@ -120,12 +120,7 @@ void PrinterChannel::SendLine(const Text& text) { SendLines(std::span<const Text
 
 void PrinterChannel::SendLines(std::span<const Text> lines, int emptyLinesAfter) {
   if (lines.empty() && emptyLinesAfter <= 0) return;
-  OpenForSending();
-  // Left unset: only bytes written are ever read, and only the pages used
-  // count for the program's memory.
-  if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
-  if (used_ == 0) pendingColumn_ = column_;
-  MakeRoom();
+  StartAppending();
   int column = column_;
   // A line of printable bytes that starts a printer line and ends before it
   // is full (nearly every label line) goes in as it is, with its CR LF, while
@@ -160,6 +155,25 @@ void PrinterChannel::SendLines(std::span<const Text> lines, int emptyLinesAfter)
   }
   used_ = used;
   column_ = column;
+  FinishAppending();
+}
+
+std::span<char> PrinterChannel::RoomForLines() {
+  if (column_ != 0) return {};
+  StartAppending();
+  return {buffer_.get() + used_, kPrinterWriteSize - used_};
+}
+
+void PrinterChannel::StartAppending() {
+  OpenForSending();
+  // Left unset: only bytes written are ever read, and only the pages used
+  // count for the program's memory.
+  if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
+  if (used_ == 0) pendingColumn_ = column_;
+  MakeRoom();
+}
+
+void PrinterChannel::FinishAppending() {
   if (inRun_) {
     MakeRoom();
   } else {
@@ -226,12 +240,6 @@ void PrinterChannel::AppendLine(int& column, const Text& text) {
   }
   AppendLineEnd();
   column = 0;
-}
-
-void PrinterChannel::MarkPiece(int number) {
-  // A piece that has sent nothing yet gives way to the next.
-  if (!pieces_.empty() && pieces_.back().offset == used_) pieces_.pop_back();
-  pieces_.push_back({static_cast<std::uint32_t>(used_), number});
 }
 
 void PrinterChannel::NoteFailedPiece(std::size_t at) {

@@ -29,6 +29,9 @@ namespace korvan {
 inline constexpr int kPrinterWidth = 80;
 // The most bytes one write hands to the device.
 inline constexpr std::size_t kPrinterWriteSize = 64 * 1024;
+// The channel's room past the write being gathered: more than one piece
+// adds (a printer line's bytes), or the lines a flow forms itself overrun.
+inline constexpr std::size_t kPrinterRoomPastWrite = 1024;
 
 class PrinterChannel {
  public:
@@ -48,9 +51,30 @@ class PrinterChannel {
   // failure of a write shows at the call that made it.
   void SendLines(std::span<const Text> lines, int emptyLinesAfter = 0);
 
+  // For a flow that forms printer lines itself (a list's labels, straight
+  // from the file): where they go, after the bytes gathered, as far as the
+  // end of the write being gathered. The kPrinterRoomPastWrite bytes after
+  // that may be written too: the last lines formed may cross it, and go
+  // with the next write. Opens the device as SendLines does (raising 68).
+  // Empty unless the column is 0, as it is but after a line cut short.
+  std::span<char> RoomForLines();
+  // Sends the first `size` bytes of that room as they stand. Precondition:
+  // they are lines of fewer than kPrinterWidth printable bytes, each ended
+  // by CR LF, to which the rules add nothing: the column stays 0. Raises as
+  // SendLines does. Until a write is filled, the room left begins after
+  // them. Here, as it may come at every label: the common case is an add.
+  void SendFormedLines(std::size_t size) {
+    used_ += size;
+    if (!inRun_ || used_ >= kPrinterWriteSize) FinishAppending();
+  }
+
   // The lines sent from here on, to the next mark, are piece `number` of the
-  // run (a copy of a label).
-  void MarkPiece(int number);
+  // run (a copy of a label). Here, as it comes at every label of a list.
+  void MarkPiece(int number) {
+    // A piece that has sent nothing yet gives way to the next.
+    if (!pieces_.empty() && pieces_.back().offset == used_) pieces_.pop_back();
+    pieces_.push_back({static_cast<std::uint32_t>(used_), number});
+  }
   // The piece holding the byte at which the failure raised last stands: for
   // a failed opening the piece being sent; nothing when no piece was marked
   // since the run began, and for a job that failed at the run's end.
@@ -77,6 +101,11 @@ class PrinterChannel {
   int PrinterColumn() const { return column_; }
 
  private:
+  // Before bytes are appended: the device open, the buffer made, whole
+  // writes gone, so that used_ < kPrinterWriteSize.
+  void StartAppending();
+  // After: in a run, whole writes go; outside one, everything goes.
+  void FinishAppending();
   // Opens the device before the first byte of a run, or of a send outside
   // one; a failed opening raises 68 and leaves the channel closed, so the
   // next line tries again.
@@ -95,8 +124,7 @@ class PrinterChannel {
   // A failure stands at buffer_[at]: notes its piece, then drops the marks.
   void NoteFailedPiece(std::size_t at);
 
-  // A write's worth and more than one piece adds (a printer line's bytes).
-  static constexpr std::size_t kBufferSize = kPrinterWriteSize + 1024;
+  static constexpr std::size_t kBufferSize = kPrinterWriteSize + kPrinterRoomPastWrite;
 
   PrinterDevice& device_;
   std::function<void()> beforeWait_;

@@ -98,10 +98,11 @@ void FileChannel::Open(const Text& typedName, const Text& extension, Mode mode) 
   mode_ = mode;
   position_ = 0;
   filled_ = 0;
-  plainUntil_ = 0;
+  plainUntil_.Forget();
   endOfFile_ = false;
   wholeLineBytes_ = 0;
-  if (!writing && buffer_.size() < kReadBufferSize) buffer_.resize(kReadBufferSize);
+  marked_ = false;
+  if (!writing && buffer_.size() < kReadBufferSize + kWindowSpare) buffer_.resize(kReadBufferSize + kWindowSpare);
 }
 
 void FileChannel::OpenForWriting(const Text& typedName, const Text& extension) {
@@ -144,16 +145,28 @@ void FileChannel::Refill() {
   position_ = 0;
   filled_ = 0;
   std::size_t got = 0;
-  const FileFailure failure = files_.Read(handle_, buffer_.data(), buffer_.size(), got);
+  plainUntil_.Forget();
+  marked_ = false;
+  const FileFailure failure = files_.Read(handle_, buffer_.data(), kReadBufferSize, got);
   if (failure != FileFailure::kNone)
     RaiseFrom(ErrorOrigin::kFile, FileErrorNumber(failure, FileOperation::kRead), files_.FailureReason());
   filled_ = got;
   if (got == 0) endOfFile_ = true;
-  plainUntil_ = got;
-  for (const char mark : {'\0', static_cast<char>(kEndOfFileMark)}) {
-    if (const void* at = std::memchr(buffer_.data(), mark, plainUntil_))
-      plainUntil_ = static_cast<std::size_t>(static_cast<const char*>(at) - buffer_.data());
-  }
+}
+
+std::size_t FileChannel::PlainUntil() {
+  // Looked for a few labels ahead at a time, not through the whole window:
+  // a list whose labels go by PlainLines reads by the rule only the label
+  // at each window's edge.
+  constexpr std::size_t kLookAhead = 4096;
+  return plainUntil_.From(position_, [this](std::size_t from) {
+    std::size_t until = std::min(filled_, from + kLookAhead);
+    for (const char mark : {'\0', static_cast<char>(kEndOfFileMark)}) {
+      if (const void* at = std::memchr(buffer_.data() + from, mark, until - from))
+        until = static_cast<std::size_t>(static_cast<const char*>(at) - buffer_.data());
+    }
+    return until;
+  });
 }
 
 int FileChannel::Reader::Peek() {
@@ -188,7 +201,7 @@ void FileChannel::ReadFieldsInto(std::span<LabelLine> lines) {
   // quote before `limit` lies before the window's first NUL or end mark and
   // leaves room for the CR LF after it within the window.
   const char* const base = buffer_.data();
-  const char* const limit = base + std::min(plainUntil_, filled_ >= 2 ? filled_ - 2 : 0);
+  const char* const limit = base + std::min(PlainUntil(), filled_ >= 2 ? filled_ - 2 : 0);
   const char* p = base + position_;
   std::size_t n = 0;
   for (; n < lines.size(); ++n) {
@@ -217,12 +230,26 @@ void FileChannel::ReadFieldsInto(std::span<LabelLine> lines) {
 bool FileChannel::TakeQuotedField(LabelLine& line) {
   const char* const start = buffer_.data() + position_;
   const char* close = nullptr;
-  const char* const next =
-      QuotedFieldEnd(start, buffer_.data() + filled_, buffer_.data() + plainUntil_, close);
+  const char* const next = QuotedFieldEnd(start, buffer_.data() + filled_, buffer_.data() + PlainUntil(), close);
   if (next == nullptr) return false;
   line.assign(start + 1, close);
   position_ = static_cast<std::size_t>(next - buffer_.data());
   return true;
+}
+
+PlainLineScan FileChannel::PlainLines(std::size_t textLimit) {
+  if (mode_ != Mode::kReading || position_ >= filled_) return {};
+  if (!marked_) {
+    lineEnds_.resize(MarkWords(kReadBufferSize));
+    oddBytes_.resize(MarkWords(kReadBufferSize));
+    MarkLines(buffer_.data(), filled_, lineEnds_.data(), oddBytes_.data());
+    marked_ = true;
+    nextOdd_.Forget();
+  }
+  // The byte at the position is looked at by the scan itself.
+  const std::size_t firstOdd =
+      nextOdd_.From(position_ + 1, [this](std::size_t from) { return FirstOddByte(oddBytes_.data(), from); });
+  return PlainLineScan(buffer_.data(), filled_, lineEnds_.data(), firstOdd, position_, textLimit);
 }
 
 bool FileChannel::AtFileEndBeyondWindow() {
@@ -235,7 +262,7 @@ void FileChannel::MarkClosed() {
   handle_ = -1;
   position_ = 0;
   filled_ = 0;
-  plainUntil_ = 0;
+  plainUntil_.Forget();
   endOfFile_ = false;
 }
 

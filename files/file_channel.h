@@ -9,6 +9,7 @@
 #include "console/host_interfaces.h"
 #include "files/field_reader.h"
 #include "files/label_record.h"
+#include "files/plain_lines.h"
 
 namespace korvan {
 
@@ -45,6 +46,14 @@ class FileChannel {
   void ReadFieldInto(LabelLine& line);
   // The next fields into `lines`, in order: a label at a time.
   void ReadFieldsInto(std::span<LabelLine> lines);
+  // The common lines (files/plain_lines.h) from the next field on, as far
+  // as the read window goes, with texts shorter than `textLimit`; nothing
+  // once the window's bytes are all taken. The first call for a window
+  // marks it. Nothing is read until TakeThrough.
+  PlainLineScan PlainLines(std::size_t textLimit);
+  // The lines `scan` gave are read: the next field is the one after them.
+  // Precondition: `scan` came from PlainLines, and nothing was read since.
+  void TakeThrough(const PlainLineScan& scan) { position_ = scan.Position(); }
   // True when reading would meet the end of the data at once; consumes nothing.
   // Asked before every label of a list, so a byte at hand answers here.
   bool AtFileEnd() {
@@ -61,6 +70,28 @@ class FileChannel {
 
  private:
   enum class Mode { kClosed, kWriting, kReading };
+
+  // Where the first byte of some kind stands at or after a place in the
+  // window, looked for once and kept while the places asked about lie
+  // between the one it was looked for from and it: a flow asks at every
+  // label, and most ask far before the byte.
+  class FirstAhead {
+   public:
+    template <typename Find>
+    std::size_t From(std::size_t place, Find&& find) {
+      if (place < from_ || place > at_) {
+        from_ = place;
+        at_ = find(place);
+      }
+      return at_;
+    }
+    // For a new window.
+    void Forget() { from_ = static_cast<std::size_t>(-1); }
+
+   private:
+    std::size_t from_ = static_cast<std::size_t>(-1);  // nothing looked for
+    std::size_t at_ = 0;
+  };
 
   // Reading goes through buffer_, filled from the host as it runs out.
   class Reader : public ByteSource {
@@ -82,6 +113,9 @@ class FileChannel {
 
   // AtFileEnd when the window has no byte to tell: the host is asked.
   bool AtFileEndBeyondWindow();
+  // A place at or after the read position before which the window holds no
+  // NUL and no end mark: the first of them, or where the looking stopped.
+  std::size_t PlainUntil();
   void Open(const Text& typedName, const Text& extension, Mode mode);
   // The common field, a quoted value then a comma or CR LF, taken straight
   // from the window when all of it is there; false (nothing consumed) for
@@ -96,13 +130,19 @@ class FileChannel {
   FileHandle handle_ = -1;
   // One buffer for both: writing, the line being written, handed to the host
   // whole; reading, a 64 KiB window of the file, position_ <= filled_ <=
-  // size.
+  // 64 KiB, and kWindowSpare bytes after it for PlainLines.
   std::vector<char> buffer_;
   std::size_t position_ = 0;  // reading: next byte of buffer_
   std::size_t filled_ = 0;    // reading: bytes of buffer_ read from the host
   bool endOfFile_ = false;    // reading: the host has no further byte
   std::uint64_t wholeLineBytes_ = 0;  // writing: bytes of the lines the host took whole
-  std::size_t plainUntil_ = 0;  // reading: buffer_ holds no NUL and no end mark before this
+  FirstAhead plainUntil_;  // reading: see PlainUntil
+  // Reading, for PlainLines: the window's marks, made at the first call for
+  // it, and the first odd byte.
+  bool marked_ = false;
+  std::vector<std::uint64_t> lineEnds_;
+  std::vector<std::uint64_t> oddBytes_;
+  FirstAhead nextOdd_;
 };
 
 }  // namespace korvan

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -453,6 +454,67 @@ TEST_F(PrintRun, SendGatheredHandsEverythingOverBeforeAnErrorFromElsewhere) {
   channel.AbandonRun();
   EXPECT_EQ(printer.jobs, (std::vector<std::string>{LongLabelBytes()}));
   EXPECT_EQ(printer.abandoned, (std::vector<bool>{true}));
+}
+
+// ---- Lines a flow forms itself --------------------------------------------
+
+// Forms copies of `bytes` in the channel's room until they reach its end,
+// the last one crossing it as a flow may; the bytes formed.
+std::size_t FormCopies(PrinterChannel& channel, const std::string& bytes) {
+  const std::span<char> room = channel.RoomForLines();
+  std::size_t formed = 0;
+  while (formed < room.size()) {
+    EXPECT_LE(formed + bytes.size(), room.size() + kPrinterRoomPastWrite);
+    bytes.copy(room.data() + formed, bytes.size());
+    formed += bytes.size();
+  }
+  channel.SendFormedLines(formed);
+  return formed;
+}
+
+TEST_F(PrintRun, FormedLinesFillTheWriteBeingGatheredAndGoAsSentLinesWould) {
+  const std::string label = "Ann Lee\r\n4 Elm Road\r\nOakdale, OH\r\n\r\n\r\n\r\n";
+  channel.BeginRun();
+  channel.SendLines(kLongLabel, 1);
+  EXPECT_EQ(channel.RoomForLines().size(), kPrinterWriteSize - LongLabelBytes().size())
+      << "the room ends where the write being gathered does";
+  std::string expected = LongLabelBytes();
+  for (int fill = 0; fill < 3; ++fill) {
+    const std::size_t formed = FormCopies(channel, label);
+    for (std::size_t n = 0; n < formed / label.size(); ++n) expected += label;
+    // Each filled write has gone, the label that crossed its end in part.
+    EXPECT_EQ(printer.bytes.size(), (fill + 1) * kPrinterWriteSize);
+    channel.SendLines(kLongLabel, 1);
+    expected += LongLabelBytes();
+  }
+  channel.EndRun();
+  EXPECT_TRUE(printer.bytes == expected);
+  EXPECT_EQ(printer.writes, 4);
+  EXPECT_EQ(printer.largestWrite, kPrinterWriteSize);
+  EXPECT_EQ(channel.PrinterColumn(), 0);
+}
+
+TEST_F(PrinterChannelTest, FormedLinesOutsideARunGoAtOnce) {
+  const std::span<char> room = channel.RoomForLines();
+  ASSERT_EQ(room.size(), kPrinterWriteSize);
+  EXPECT_EQ(printer.opens, 1) << "the room is given with the device open, as for a line sent";
+  std::string("Bo Ek\r\n").copy(room.data(), 7);
+  channel.SendFormedLines(7);
+  EXPECT_EQ(printer.bytes, "Bo Ek\r\n");
+  EXPECT_EQ(printer.writes, 1);
+}
+
+TEST_F(PrinterChannelTest, NoRoomForFormedLinesUntilALineCutShortIsEnded) {
+  printer.openFailures = 1;
+  EXPECT_EQ(ErrorOf([&] { channel.RoomForLines(); }), kDeviceUnavailable);
+  printer.failAt = 3;
+  EXPECT_EQ(Send("Ann Lee"), kOutOfPaper);
+  ASSERT_EQ(channel.PrinterColumn(), 3);
+  printer.failAt = -1;
+  EXPECT_TRUE(channel.RoomForLines().empty()) << "formed lines begin at column 0";
+  EXPECT_EQ(Send("x"), 0);
+  EXPECT_FALSE(channel.RoomForLines().empty());
+  EXPECT_EQ(printer.bytes, "Annx\r\n");
 }
 
 TEST_F(PrinterChannelTest, OutsideARunABigSendGoesAtOnceInWritesOf64KiB) {

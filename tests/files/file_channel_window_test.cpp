@@ -8,21 +8,29 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/run_time_error.h"
 #include "files/file_channel.h"
 #include "tests/files/memory_file_system.h"
+#include "tests/support/raised_error.h"
 
 namespace korvan {
 namespace {
 
+using testing::ErrorOf;
 using testing::MemoryFileSystem;
+
+// How the fields are asked for: one at a time; five at a time, as a list is
+// printed; or five at a time with the common lines taken first from the
+// window when a label has them, as the printing flow does.
+enum class Asked { kByField, kByLabel, kCommonLinesFirst };
 
 struct WindowCase {
   const char* name;
   std::size_t largestRead;  // the most bytes one host read gives
-  bool byLabel;             // five fields at a time, as a list is printed
+  Asked asked;
 };
 
 void PrintTo(const WindowCase& window, std::ostream* out) { *out << window.name; }
@@ -40,9 +48,15 @@ class FileChannelWindow : public ::testing::TestWithParam<WindowCase> {
     // A field that was not read keeps this.
     const std::string unread = "\x01unread";
     LabelRecord label;
+    const Asked asked = GetParam().asked;
     try {
       while (!channel.AtFileEnd()) {
-        if (GetParam().byLabel) {
+        std::vector<std::string> texts;
+        PlainLineScan lines = asked == Asked::kCommonLinesFirst ? channel.PlainLines(80) : PlainLineScan();
+        if (lines.Next(5, [&texts](std::string_view text) { texts.emplace_back(text); })) {
+          fields.insert(fields.end(), texts.begin(), texts.end());
+          channel.TakeThrough(lines);
+        } else if (asked != Asked::kByField) {
           label.fill(unread);
           channel.ReadFieldsInto(label);
           fields.insert(fields.end(), label.begin(), label.end());
@@ -53,7 +67,7 @@ class FileChannelWindow : public ::testing::TestWithParam<WindowCase> {
     } catch (const RunTimeError& raised) {
       error = raised.number;
       for (const std::string& line : label)
-        if (GetParam().byLabel && line != unread) fields.push_back(line);
+        if (asked != Asked::kByField && line != unread) fields.push_back(line);
     }
     channel.CloseQuietly();
     return fields;
@@ -114,6 +128,29 @@ TEST_P(FileChannelWindow, AClosingQuoteThatEndsTheFileIsNotFollowedByWhatTheWind
   EXPECT_EQ(error, 0);
 }
 
+TEST_P(FileChannelWindow, CommonLinesOnEitherSideOfTheWindowsEdgeReadAsTheRuleReadsThem) {
+  // Labels of common lines of 0 to 79 bytes, with now and then one that is
+  // not (80 bytes, a tab, a comma between two fields), over three windows:
+  // the window's edge falls in every part of a label, and the common lines
+  // before and after a label read by the rule are taken as well.
+  std::string bytes;
+  for (int n = 0; bytes.size() < 3 * 64 * 1024; ++n) {
+    const std::size_t size = static_cast<std::size_t>(n * 37 % 80);
+    bytes += "\"" + std::string(size, static_cast<char>('a' + n % 26)) + "\"\r\n";
+    if (n % 97 == 0) bytes += "\"" + std::string(80, 'L') + "\"\r\n";
+    if (n % 89 == 0) bytes += "\"tab\there\"\r\n";
+    if (n % 83 == 0) bytes += "\"one\",\"two\"\r\n";
+  }
+  std::vector<std::string> want;
+  MemoryByteSource source(bytes);
+  while (std::optional<LabelLine> field = ReadFieldFrom(source)) want.push_back(*field);
+  int error = -1;
+  std::vector<std::string> fields = Read(bytes, error);
+  // The list may end within a label: its fields read are kept, then 62.
+  EXPECT_EQ(error, want.size() % 5 == 0 ? 0 : kInputPastEndOfFile);
+  EXPECT_TRUE(fields == want) << fields.size() << " fields read of " << want.size();
+}
+
 TEST_P(FileChannelWindow, EveryShapeOfFieldReadsAsTheRuleReadsItFromMemory) {
   // Quoted fields after a comma, with spaces around, with a CR alone, and
   // unquoted ones, so that whole fields taken at once and fields taken byte
@@ -130,12 +167,51 @@ TEST_P(FileChannelWindow, EveryShapeOfFieldReadsAsTheRuleReadsItFromMemory) {
   EXPECT_EQ(error, 0);
 }
 
+TEST(FileChannelMarks, EachWindowIsMarkedAfresh) {
+  // Windows of one label each, their LFs in the same places: the second's
+  // last line holds a quote, which only its own marks show.
+  const std::string line = "\"abcdefghijkl\"\r\n";
+  const std::string common = line + line + line + line + line;
+  const std::string bytes = common + line + line + line + line + "\"abc\"efghijkl\"\r\n" + common;
+  MemoryFileSystem files;
+  files.largestRead = common.size();
+  files.files["C:\\LABELS\\LIST.LPI"] = bytes;
+  FileChannel channel(files);
+  channel.OpenForReading("list", ".lpi");
+  std::vector<std::string> fields;
+  LabelRecord label;
+  EXPECT_EQ(ErrorOf([&] {
+              while (!channel.AtFileEnd()) {
+                std::vector<std::string> texts;
+                PlainLineScan lines = channel.PlainLines(80);
+                if (lines.Next(5, [&texts](std::string_view text) { texts.emplace_back(text); })) {
+                  channel.TakeThrough(lines);
+                  fields.insert(fields.end(), texts.begin(), texts.end());
+                } else {
+                  channel.ReadFieldsInto(label);
+                  fields.insert(fields.end(), label.begin(), label.end());
+                }
+              }
+            }),
+            kInputPastEndOfFile);
+  std::vector<std::string> want;
+  MemoryByteSource source(bytes);
+  while (std::optional<LabelLine> field = ReadFieldFrom(source)) want.push_back(*field);
+  ASSERT_EQ(want.size(), 16u) << "the quote shifts the values: a fourth label ends early";
+  want.resize(15);
+  EXPECT_EQ(fields, want);
+}
+
 INSTANTIATE_TEST_SUITE_P(Reads, FileChannelWindow,
-                         ::testing::Values(WindowCase{"OneByteAtATime", 1, false}, WindowCase{"TwoBytes", 2, false},
-                                           WindowCase{"SevenBytes", 7, false},
-                                           WindowCase{"WholeWindow", 64 * 1024, false},
-                                           WindowCase{"SevenBytesByLabel", 7, true},
-                                           WindowCase{"WholeWindowByLabel", 64 * 1024, true}),
+                         ::testing::Values(WindowCase{"OneByteAtATime", 1, Asked::kByField},
+                                           WindowCase{"TwoBytes", 2, Asked::kByField},
+                                           WindowCase{"SevenBytes", 7, Asked::kByField},
+                                           WindowCase{"WholeWindow", 64 * 1024, Asked::kByField},
+                                           WindowCase{"SevenBytesByLabel", 7, Asked::kByLabel},
+                                           WindowCase{"WholeWindowByLabel", 64 * 1024, Asked::kByLabel},
+                                           WindowCase{"SevenBytesCommonLinesFirst", 7, Asked::kCommonLinesFirst},
+                                           WindowCase{"OddPiecesCommonLinesFirst", 1000, Asked::kCommonLinesFirst},
+                                           WindowCase{"WholeWindowCommonLinesFirst", 64 * 1024, Asked::kCommonLinesFirst}),
                          [](const ::testing::TestParamInfo<WindowCase>& param) { return param.param.name; });
 
 }  // namespace

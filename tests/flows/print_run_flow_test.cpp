@@ -144,6 +144,15 @@ TEST_F(PrintRunFlow, AFaultyFieldEndsTheJobWithTheLabelsBeforeItSentAndTheRouteA
   EXPECT_GE(sleptWhenEnded, sleptBefore);
 }
 
+TEST_F(PrintRunFlow, AListWhoseFirstLabelEndsEarlyOpensNoPrinter) {
+  // Its lines are common ones: the printer is opened for a label read whole.
+  PutFile("SHORT.LPI", "\"Cy\"\r\n\"Dale\"\r\n");
+  keys.Type("3\rshort\r 5\ry");
+  EXPECT_EQ(Run(), kExitFailed);
+  EXPECT_EQ(fake.printer.opens, 0);
+  EXPECT_TRUE(fake.printer.jobs.empty());
+}
+
 TEST_F(PrintRunFlow, APrinterFailureAmongTheLabelsBeforeAFaultyFieldStopsThereAndNothingFollows) {
   PutFile("SHORT.LPI", kBoEkFile + kBoEkFile + "\"Cy\"\r\n");
   fake.printer.failAt = 30;

@@ -675,6 +675,7 @@ void PrintTable(const std::vector<Row>& rows) {
 
 struct ListRun {
   ChildRun toFile, toCommand, cat;
+  ChildRun byPrint;  // korvan print NAME to a file printer, without the screen
   std::size_t printedBytes = 0;  // the printer bytes of the list
   std::optional<long long> instructions;  // of printing it to a file, by callgrind
   bool sameBytes = false;
@@ -714,11 +715,12 @@ ListRun PrintList(const std::string& binary, const fs::path& directory, const st
   const fs::path printed = directory / (name + "-expected.prn");
   std::ofstream(printed, std::ios::binary) << expected;
   const fs::path toFile = directory / "korvan.prn";
+  const fs::path byPrint = directory / "print.prn";
   const fs::path toCommand = directory / "command.prn";
   const fs::path fromCat = directory / "cat.prn";
   const std::string nowhere = "/dev/null";
   ListRun best;
-  best.toFile.cpu = best.toCommand.cpu = best.cat.cpu = 1e9;
+  best.toFile.cpu = best.toCommand.cpu = best.cat.cpu = best.byPrint.cpu = 1e9;
   bool allOk = true;
   auto keep = [&](ChildRun& kept, const ChildRun& run) {
     allOk = allOk && run.ok;
@@ -728,9 +730,12 @@ ListRun PrintList(const std::string& binary, const fs::path& directory, const st
   };
   for (int round = 0; round < kRepeats; ++round) {
     fs::remove(toFile);
+    fs::remove(byPrint);
     fs::remove(toCommand);
     keep(best.toFile, launcher.Run({binary}, ChildEnvironment(directory, toFile.string()), directory, keys.string(),
                                    nowhere));
+    keep(best.byPrint, launcher.Run({binary, "print", name}, ChildEnvironment(directory, byPrint.string()), directory,
+                                    nowhere, nowhere));
     if (throughCommand) {
       keep(best.toCommand, launcher.Run({binary}, ChildEnvironment(directory, "|cat > '" + toCommand.string() + "'"),
                                         directory, keys.string(), nowhere));
@@ -738,12 +743,12 @@ ListRun PrintList(const std::string& binary, const fs::path& directory, const st
     keep(best.cat, launcher.Run({"/bin/cat", printed.string()}, {}, directory, nowhere, fromCat.string()));
   }
   best.printedBytes = expected.size();
-  best.sameBytes = allOk && FileText(toFile) == expected && (!throughCommand || FileText(toCommand) == expected) &&
-                   FileText(fromCat) == expected;
+  best.sameBytes = allOk && FileText(toFile) == expected && FileText(byPrint) == expected &&
+                   (!throughCommand || FileText(toCommand) == expected) && FileText(fromCat) == expected;
   fs::remove(toFile);
   best.instructions = InstructionsOf({binary}, ChildEnvironment(directory, toFile.string()), directory, keys.string());
   best.sameBytes = best.sameBytes && (!best.instructions || FileText(toFile) == expected);
-  for (const fs::path& file : {list, printed, toFile, toCommand, fromCat}) fs::remove(file);
+  for (const fs::path& file : {list, printed, toFile, byPrint, toCommand, fromCat}) fs::remove(file);
   return best;
 }
 
@@ -908,6 +913,13 @@ int Run(const std::string& binary) {
                     Format("<= 2.5 x cat (%.1f ms)", kListTarget * catCpu * 1000), met(cpu <= kListTarget * catCpu)});
     rows.push_back({list + " to a file printer: ratio to cat", Format("%.2f x", cpu / catCpu), "1.00 x", "<= 2.50 x",
                     met(cpu <= kListTarget * catCpu)});
+    const double printCpu = longer.byPrint.cpu - shorter.byPrint.cpu;
+    rows.push_back({list + " by korvan print: CPU over 1,000", Ms(printCpu), "cat " + Ms(catCpu) + "; the menu " + Ms(cpu),
+                    Format("<= 2.5 x cat (%.2f x)", printCpu / catCpu), met(printCpu <= kListTarget * catCpu)});
+    const long printGrowth = longer.byPrint.peakKb - shorter.byPrint.peakKb;
+    rows.push_back({list + " by korvan print: peak memory", Mb(longer.byPrint.peakKb),
+                    "1,000 labels " + Mb(shorter.byPrint.peakKb) + "; the menu " + Mb(longer.toFile.peakKb),
+                    "within 1 MB of 1,000", met(std::labs(printGrowth) <= 1024)});
     rows.push_back({list + ": peak memory", Mb(longer.toFile.peakKb), "cat " + Mb(longer.cat.peakKb), "-", std::nullopt});
     const long growth = longer.toFile.peakKb - shorter.toFile.peakKb;
     rows.push_back({list + ": peak memory of 1,000 labels", Mb(shorter.toFile.peakKb),

@@ -184,30 +184,40 @@ PrinterFailure PrinterCommand::Write(const char* data, std::size_t size, std::si
   return PrinterFailure::kNone;
 }
 
+PrinterCommand::JobWait PrinterCommand::Waits(bool forInput) const {
+  JobWait wait;
+  if (forInput) wait.fds[wait.count++] = {input_, POLLOUT, 0};
+  wait.exitAt = wait.count;
+  if (exit_ >= 0) wait.fds[wait.count++] = {exit_, POLLIN, 0};
+  wait.errorsAt = wait.count;
+  if (errorOutput_ >= 0) wait.fds[wait.count++] = {errorOutput_, POLLIN, 0};
+  // Readable from the first request to end the program on, so a request
+  // that comes just before poll() still cuts the wait short.
+  if (TerminationWakeDescriptor() >= 0) wait.fds[wait.count++] = {TerminationWakeDescriptor(), POLLIN, 0};
+  wait.signalsAt = wait.count;
+  if (SignalWakeDescriptor() >= 0) wait.fds[wait.count++] = {SignalWakeDescriptor(), POLLIN, 0};
+  return wait;
+}
+
+int PrinterCommand::Wait(JobWait& wait) {
+  const int ready = poll(wait.fds, wait.count, exit_ >= 0 ? -1 : kExitPollMs);
+  if (errorOutput_ >= 0 && wait.errorsAt < wait.count && wait.fds[wait.errorsAt].revents != 0) TakeErrorOutput();
+  // A stop asked for (SIGTSTP) is made now, the terminal given back, not
+  // once the command reads again or ends; the command, in a session of its
+  // own, goes on meanwhile.
+  if (wait.signalsAt < wait.count && wait.fds[wait.signalsAt].revents != 0) ServeSignals();
+  return ready;
+}
+
 bool PrinterCommand::WaitUntilWritable() {
   for (;;) {
     if (const int signal = TerminationSignal(); signal != 0) EndForTermination(signal);
-    pollfd waits[5];
-    nfds_t count = 0;
-    waits[count++] = {input_, POLLOUT, 0};
-    const nfds_t exitAt = count;
-    if (exit_ >= 0) waits[count++] = {exit_, POLLIN, 0};
-    const nfds_t errorsAt = count;
-    if (errorOutput_ >= 0) waits[count++] = {errorOutput_, POLLIN, 0};
-    // Readable from the first request to end the program on, so a request
-    // that comes just before poll() still cuts the wait short.
-    if (TerminationWakeDescriptor() >= 0) waits[count++] = {TerminationWakeDescriptor(), POLLIN, 0};
-    const nfds_t signalsAt = count;
-    if (SignalWakeDescriptor() >= 0) waits[count++] = {SignalWakeDescriptor(), POLLIN, 0};
-    const int ready = poll(waits, count, exit_ >= 0 ? -1 : kExitPollMs);
+    JobWait wait = Waits(true);
+    const int ready = Wait(wait);
     if (ready < 0 && errno != EINTR) return true;  // the write tells what is wrong
-    if (errorOutput_ >= 0 && errorsAt < count && waits[errorsAt].revents != 0) TakeErrorOutput();
-    // A stop asked for (SIGTSTP) is made now, the terminal given back, not
-    // once the command reads again; the command, in a session of its own,
-    // goes on meanwhile.
-    if (signalsAt < count && waits[signalsAt].revents != 0) ServeSignals();
-    if ((waits[0].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) return true;
-    const bool ended = exit_ >= 0 ? exitAt < count && (waits[exitAt].revents & POLLIN) != 0 : HasEnded(process_);
+    if ((wait.fds[0].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) return true;
+    const bool ended =
+        exit_ >= 0 ? wait.exitAt < wait.count && (wait.fds[wait.exitAt].revents & POLLIN) != 0 : HasEnded(process_);
     if (ended) return false;
   }
 }
@@ -228,17 +238,8 @@ std::optional<int> PrinterCommand::WaitForEnd() {
     }
     // Reaped elsewhere (SIGCHLD ignored by a parent's choice): nothing to tell.
     if (done < 0 && errno != EINTR) return 0;
-    pollfd waits[4];
-    nfds_t count = 0;
-    if (exit_ >= 0) waits[count++] = {exit_, POLLIN, 0};
-    const nfds_t errorsAt = count;
-    if (errorOutput_ >= 0) waits[count++] = {errorOutput_, POLLIN, 0};
-    if (TerminationWakeDescriptor() >= 0) waits[count++] = {TerminationWakeDescriptor(), POLLIN, 0};
-    const nfds_t signalsAt = count;
-    if (SignalWakeDescriptor() >= 0) waits[count++] = {SignalWakeDescriptor(), POLLIN, 0};
-    poll(waits, count, exit_ >= 0 ? -1 : kExitPollMs);
-    if (errorOutput_ >= 0 && errorsAt < count && waits[errorsAt].revents != 0) TakeErrorOutput();
-    if (signalsAt < count && waits[signalsAt].revents != 0) ServeSignals();
+    JobWait wait = Waits(false);
+    Wait(wait);
   }
 }
 

@@ -16,6 +16,7 @@
 // command uses it the same way: Start, Write, Finish, or Cancel for a
 // document given up.
 
+#include <poll.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -65,6 +66,17 @@ class PrinterCommand {
   std::string FailureReason() const { return reason_; }
 
  private:
+  // What a wait on the job watches: the command's input (when writing),
+  // its end, its error output, the request to end the program and the
+  // terminal's signals.
+  struct JobWait {
+    pollfd fds[5];
+    nfds_t count = 0;
+    nfds_t exitAt = 0, errorsAt = 0, signalsAt = 0;
+  };
+  JobWait Waits(bool forInput) const;
+  // One wait: what came on the error output is taken, a stop made.
+  int Wait(JobWait& wait);
   // Waits until the pipe takes bytes again, reading the error output
   // meanwhile; false when the command has ended.
   bool WaitUntilWritable();

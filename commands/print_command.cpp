@@ -158,6 +158,14 @@ class Printing {
     return 1;
   }
 
+  // A file that cannot be read as addresses: the job given up, and why.
+  int Refused(const std::string& why, PrintProgress& progress, std::int64_t done) {
+    printer_.AbandonRun();
+    progress.Finish(done);
+    failure_ = why;
+    return 2;
+  }
+
   int List() {
     const std::string what = "the list " + AsciiUpper(options_.name);
     FileChannel file(host_.files);
@@ -259,20 +267,11 @@ class Printing {
       for (; emptyHeld > 0; --emptyHeld) send(empty);
       printer_.EndRun();
     } catch (const RefusalAfterReports& refusal) {
-      printer_.AbandonRun();
-      progress.Finish(task.at);
-      failure_ = refusal.why + "; nothing was printed";
-      return 2;
+      return Refused(refusal.why + "; nothing was printed", progress, task.at);
     } catch (const Refusal& refusal) {
-      printer_.AbandonRun();
-      progress.Finish(task.at);
-      failure_ = refusal.why() + (task.at == 0 ? "; nothing was printed" : "");
-      return 2;
+      return Refused(refusal.why() + (task.at == 0 ? "; nothing was printed" : ""), progress, task.at);
     } catch (const InputFileFailure& failure) {
-      printer_.AbandonRun();
-      progress.Finish(task.at);
-      failure_ = failure.why + (task.at == 0 ? "; nothing was printed" : "");
-      return 2;
+      return Refused(failure.why + (task.at == 0 ? "; nothing was printed" : ""), progress, task.at);
     } catch (const RunTimeError& error) {
       return Failed(task, error, progress, task.at - 1);
     }

@@ -147,6 +147,16 @@ void CsvReader::Feed(std::string_view text) {
           state_ = State::kUnquoted;
         }
         break;
+      case State::kQuoteInQuoted:
+        // Two quotes are one in the text; one alone closed the quotes, and
+        // what follows it is read as after a closing quote.
+        if (c == '"') {
+          Append('"');
+          state_ = State::kQuoted;
+          break;
+        }
+        state_ = State::kAfterQuoted;
+        [[fallthrough]];
       case State::kUnquoted:
       case State::kAfterQuoted:
         if (c == format_.separator) {
@@ -169,24 +179,7 @@ void CsvReader::Feed(std::string_view text) {
           Append(c);
         }
         break;
-      case State::kQuoteInQuoted:
-        if (c == '"') {
-          Append('"');
-          state_ = State::kQuoted;
-        } else if (c == format_.separator) {
-          EndCell();
-        } else if (IsLineEnd(c)) {
-          lastWasCr_ = c == '\r';
-          EndCell();
-          EndRow();
-        } else if (IsSpace(c)) {
-          HoldBlank(c);
-          state_ = State::kAfterQuoted;
-        } else {
-          Append(c);
-          state_ = State::kAfterQuoted;
-        }
-        break;
+
     }
   }
 }

@@ -431,6 +431,17 @@ class Binary {
 
 class RealBinaryTest : public ImportFailureTest {
  protected:
+  // The names in the directory once the import is under way: its new list
+  // is there beside the old one (within 20 s).
+  std::set<std::string> NamesOnceBegun() const {
+    std::set<std::string> names = Names();
+    for (int i = 0; i < 2000 && names.size() < 2; ++i) {
+      std::this_thread::sleep_for(10ms);
+      names = Names();
+    }
+    return names;
+  }
+
   TemporaryDirectory outputs;
 };
 
@@ -484,11 +495,7 @@ TEST_F(RealBinaryTest, TheNewListIsHiddenWhileTheFileIsRead) {
   Put("SMITH.LPI", kOldList);
   Binary korvan({.arguments = {"import", "-", "smith", "--replace"}, .inputPipe = true}, directory.path(), outputs.path());
   korvan.Send(Rows(100));
-  std::set<std::string> names;
-  for (int i = 0; i < 2000 && names.size() < 2; ++i) {
-    names = Names();
-    if (names.size() < 2) std::this_thread::sleep_for(10ms);
-  }
+  const std::set<std::string> names = NamesOnceBegun();
   ASSERT_EQ(names.size(), 2u);
   for (const std::string& name : names) {
     if (name != "SMITH.LPI") {
@@ -514,13 +521,7 @@ TEST_P(InterruptedImport, RemovesItsTemporaryFileAndLeavesTheList) {
   Put("SMITH.LPI", kOldList);
   Binary korvan({.arguments = {"import", "-", "smith", "--replace"}, .inputPipe = true}, directory.path(), outputs.path());
   korvan.Send(Rows(100));
-  // The import is under way once its temporary file is there.
-  bool begun = false;
-  for (int i = 0; i < 2000 && !begun; ++i) {
-    begun = Names().size() > 1;
-    if (!begun) std::this_thread::sleep_for(10ms);
-  }
-  ASSERT_TRUE(begun);
+  ASSERT_EQ(NamesOnceBegun().size(), 2u);
   korvan.Signal(GetParam());
   EXPECT_EQ(korvan.Wait(), 128 + GetParam());
   EXPECT_EQ(Bytes("SMITH.LPI"), kOldList);
@@ -543,12 +544,7 @@ TEST_F(RealBinaryTest, APipeSignalDoesNotEndTheImport) {
   Put("SMITH.LPI", kOldList);
   Binary korvan({.arguments = {"import", "-", "smith", "--replace"}, .inputPipe = true}, directory.path(), outputs.path());
   korvan.Send(Rows(100));
-  bool begun = false;
-  for (int i = 0; i < 2000 && !begun; ++i) {
-    begun = Names().size() > 1;
-    if (!begun) std::this_thread::sleep_for(10ms);
-  }
-  ASSERT_TRUE(begun);
+  ASSERT_EQ(NamesOnceBegun().size(), 2u);
   korvan.Signal(SIGPIPE);
   korvan.CloseInput();
   EXPECT_EQ(korvan.Wait(), 0) << korvan.Errors();

@@ -114,7 +114,7 @@ TEST(MainMenuEndToEnd, SmallTerminalHoldsKeysUntilEnlarged) {
   options.rows = 20;
   options.columns = 70;
   PtyTerminal terminal(options);
-  ASSERT_TRUE(terminal.WaitForText(1, 1, "Korvan needs a terminal of at least 80 x 25")) << terminal.ScreenText();
+  ASSERT_TRUE(terminal.WaitForText(1, 1, "Korvan needs a terminal of at least 80 x 24")) << terminal.ScreenText();
   ASSERT_TRUE(terminal.WaitForRawMode());
   terminal.Send("5\r");
   terminal.Settle(5s, 8s);  // past the title's pause: the keys are still queued

@@ -38,6 +38,16 @@ bool WaitForViewFromRow1(PtyTerminal& terminal) {
   return true;
 }
 
+// From the menu, a mailing list begun and ended at once, back to the menu:
+// the region is rows 1 to 25 from then on.
+void MakeAnEmptyList(PtyTerminal& terminal) {
+  ASSERT_TRUE(WaitForMenu(terminal)) << terminal.ScreenText();
+  terminal.Send("2\rsmith\r");
+  ASSERT_TRUE(terminal.WaitForText(10, 1, "#1 ")) << terminal.ScreenText();
+  terminal.Send("end\r");
+  ASSERT_TRUE(WaitForMenu(terminal)) << terminal.ScreenText();
+}
+
 TEST(WindowOf24RowsEndToEnd, ShowsTheTitleTheMenuAndTheExitQuestionWithNoNotice) {
   PtyTerminal terminal(DefaultWindow());
   ASSERT_TRUE(terminal.WaitForText(10, 26, "     Korvan.exe v1.8")) << terminal.ScreenText();
@@ -121,11 +131,7 @@ TEST(WindowOf24RowsEndToEnd, TheMailingListsEntryFollowedToRow25AndBack) {
 // menu puts the new entry on row 25; the exit question brings the view back.
 TEST(WindowOf24RowsEndToEnd, TheMenusEntryOnRow25ThenTheExitQuestion) {
   PtyTerminal terminal(DefaultWindow());
-  ASSERT_TRUE(WaitForMenu(terminal)) << terminal.ScreenText();
-  terminal.Send("2\rsmith\r");
-  ASSERT_TRUE(terminal.WaitForText(10, 1, "#1 ")) << terminal.ScreenText();
-  terminal.Send("end\r");
-  ASSERT_TRUE(WaitForMenu(terminal)) << terminal.ScreenText();
+  ASSERT_NO_FATAL_FAILURE(MakeAnEmptyList(terminal));
   terminal.Send("32768\r");
   ASSERT_TRUE(terminal.WaitForText(23, 1, "Redo from start")) << terminal.ScreenText();
   terminal.Settle();
@@ -153,11 +159,7 @@ TEST(WindowOf24RowsEndToEnd, TheFatalReportOnRow25IsShown) {
   RunOptions options = DefaultWindow(directory.path());
   options.environment["KORVAN_LPT1"] = (directory.path() / "no-such-folder" / "labels.prn").string();
   PtyTerminal terminal(options);
-  ASSERT_TRUE(WaitForMenu(terminal)) << terminal.ScreenText();
-  terminal.Send("2\rsmith\r");
-  ASSERT_TRUE(terminal.WaitForText(10, 1, "#1 ")) << terminal.ScreenText();
-  terminal.Send("end\r");
-  ASSERT_TRUE(WaitForMenu(terminal)) << terminal.ScreenText();
+  ASSERT_NO_FATAL_FAILURE(MakeAnEmptyList(terminal));
   terminal.Send("1\rAnn Lee\r4 Elm Road\r\r\r\rYN1\r ");
   // The report's lines scrolled rows 1 to 25 up by one: the key wait stands
   // on row 25, the window's last.

@@ -128,6 +128,8 @@ bool SettingsUsable(const CommandLine& line, std::ostream& err) {
     if (const std::optional<std::string> why = setting.check(value)) {
       MessageWriter(err).Line(variable + "=" + value + ": " + *why);
       usable = false;
+    } else if (const std::optional<std::string> notice = setting.notice ? setting.notice(value) : std::nullopt) {
+      MessageWriter(err).Line(variable + "=" + value + ": " + *notice);
     }
   }
   return usable;

@@ -103,6 +103,38 @@ TextArea CdArea(const Stock& stock, double margin) {
   return Box(stock.labelWidth / 2 - across, stock.labelHeight / 2 - top, 2 * across, top - hole);
 }
 
+// The largest rectangle inside an ellipse of half-axes a and b whose
+// corners stand `margin` inside its edge: a corner lies on the curve the
+// edge makes moved inwards by the margin along its normal, at the angle
+// that gives the most area (on the ellipse itself, at 1/sqrt(2) of each
+// half-axis). Found by steps and then halving them; the area has one top.
+TextArea EllipseArea(double a, double b, double margin) {
+  const auto corner = [&](double angle) {
+    const double c = std::cos(angle), s = std::sin(angle);
+    const double normal = std::hypot(b * c, a * s);  // of the outward normal (b cos, a sin)
+    return LabelCorner{a * c - margin * b * c / normal, b * s - margin * a * s / normal};
+  };
+  const auto area = [&](double angle) {
+    const LabelCorner point = corner(angle);
+    return point.x > 0 && point.y > 0 ? point.x * point.y : 0.0;
+  };
+  constexpr int kSteps = 256;
+  double best = M_PI / 4, step = M_PI / 2 / kSteps;
+  for (int n = 1; n < kSteps; ++n) {
+    if (area(n * step) > area(best)) best = n * step;
+  }
+  for (; step > 1e-9; step /= 2) {
+    if (area(best + step) > area(best)) {
+      best += step;
+    } else if (area(best - step) > area(best)) {
+      best -= step;
+    }
+  }
+  const LabelCorner point = corner(best);
+  if (area(best) <= 0) return {};
+  return Box(a - point.x, b - point.y, 2 * point.x, 2 * point.y);
+}
+
 // The text area of a label wholly on its paper.
 TextArea ShapeArea(const Stock& stock, double margin) {
   const double width = stock.labelWidth, height = stock.labelHeight;
@@ -112,12 +144,8 @@ TextArea ShapeArea(const Stock& stock, double margin) {
       area.round = true;
       return area;
     }
-    case StockShape::kEllipse: {
-      // The largest rectangle inside an ellipse has its corners on it at
-      // 1/sqrt(2) of each half-axis; the margin is kept inside that.
-      const double across = width / 2 / std::sqrt(2.0) - margin, down = height / 2 / std::sqrt(2.0) - margin;
-      return Box(width / 2 - across, height / 2 - down, 2 * across, 2 * down);
-    }
+    case StockShape::kEllipse:
+      return EllipseArea(width / 2, height / 2, margin);
     case StockShape::kCd:
       return CdArea(stock, margin);
     case StockShape::kRectangle:

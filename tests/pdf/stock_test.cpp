@@ -491,5 +491,176 @@ TEST(LabelStockTest, TheFormIsTenToTheInchAndSixLinesUnlessTheLabelIsSmaller) {
   }
 }
 
+// ------------------------------------------------------------ the text area
+
+// Whether (x, y), from a label's top-left corner, stands on the shape at
+// least `margin` inside its edge (and outside a CD's hole by as much).
+bool InsideTheShape(const Stock& stock, double x, double y, double margin) {
+  const double cx = stock.labelWidth / 2, cy = stock.labelHeight / 2;
+  switch (stock.shape) {
+    case StockShape::kEllipse: {
+      // Every point of the edge, sampled, stands at least `margin` away.
+      const double a = stock.labelWidth / 2, b = stock.labelHeight / 2;
+      if (std::pow((x - cx) / a, 2) + std::pow((y - cy) / b, 2) > 1) return false;
+      for (int step = 0; step < 1440; ++step) {
+        const double angle = 2 * M_PI * step / 1440;
+        if (std::hypot(cx + a * std::cos(angle) - x, cy + b * std::sin(angle) - y) < margin - 1e-6) return false;
+      }
+      return true;
+    }
+    case StockShape::kCd: {
+      const double distance = std::hypot(x - cx, y - cy);
+      return distance <= stock.discRadius - margin + 1e-6 && distance >= stock.holeRadius + margin - 1e-6 &&
+             std::abs(x - cx) <= cx - margin + 1e-6 && std::abs(y - cy) <= cy - margin + 1e-6;
+    }
+    default:
+      return x >= margin - 1e-6 && y >= margin - 1e-6 && x <= stock.labelWidth - margin + 1e-6 &&
+             y <= stock.labelHeight - margin + 1e-6;
+  }
+}
+
+// The largest rectangle found by trying them: for an ellipse centred ones
+// of every width; for a CD those from the hole's top up, every height.
+double LargestAreaTried(const Stock& stock, double margin) {
+  double best = 0;
+  const double cx = stock.labelWidth / 2, cy = stock.labelHeight / 2;
+  constexpr int kTries = 800;
+  for (int step = 1; step < kTries; ++step) {
+    if (stock.shape == StockShape::kEllipse) {
+      const double halfWidth = (stock.labelWidth / 2 - margin) * step / kTries;
+      double low = 0, high = stock.labelHeight / 2;
+      for (int n = 0; n < 40; ++n) {
+        const double middle = (low + high) / 2;
+        (InsideTheShape(stock, cx + halfWidth, cy + middle, margin) ? low : high) = middle;
+      }
+      best = std::max(best, 4 * halfWidth * low);
+    } else {
+      const double top = cy - stock.holeRadius - margin - (cy - stock.holeRadius - margin) * step / kTries;
+      double low = 0, high = stock.labelWidth / 2;
+      for (int n = 0; n < 40; ++n) {
+        const double middle = (low + high) / 2;
+        (InsideTheShape(stock, cx + middle, top, margin) ? low : high) = middle;
+      }
+      best = std::max(best, 2 * low * (cy - stock.holeRadius - margin - top));
+    }
+  }
+  return best;
+}
+
+Stock OneLabel(StockShape shape, double width, double height, double disc = 0, double hole = 0) {
+  Stock stock = Grid(width, height, {1, 1, Millimetres(20), Millimetres(20), 0, 0}, shape);
+  stock.discRadius = disc;
+  stock.holeRadius = hole;
+  return stock;
+}
+
+// On a CD label and an ellipse the text area is the largest rectangle the
+// shape holds inside the margin (above a CD's hole), as trying every one
+// finds it; each corner of it stands on the shape.
+TEST(LabelTextAreaTest, OnACdOrAnEllipseTheLargestRectangleInsideTheMarginAboveTheHole) {
+  const double mm = Millimetres(1);
+  const struct {
+    const char* name;
+    Stock stock;
+    double margin;
+  } cases[] = {
+      {"a CD", OneLabel(StockShape::kCd, 117 * mm, 117 * mm, 58.5 * mm, 20.5 * mm), 4.5},
+      {"a CD with a small hole", OneLabel(StockShape::kCd, 117 * mm, 117 * mm, 58.5 * mm, 8.5 * mm), 2 * mm},
+      {"a CD cut to a card", OneLabel(StockShape::kCd, 60 * mm, 78 * mm, 39 * mm, 11 * mm), 2 * mm},
+      {"a CD cut low", OneLabel(StockShape::kCd, 117 * mm, 70 * mm, 58.5 * mm, 8 * mm), 1 * mm},
+      {"an ellipse", OneLabel(StockShape::kEllipse, 2.5 * 72, 1.75 * 72), 4.5},
+      {"a narrow ellipse", OneLabel(StockShape::kEllipse, 150 * mm, 30 * mm), 3 * mm},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TextArea area = LabelTextArea(c.stock, 0, c.margin);
+    ASSERT_FALSE(area.Empty());
+    EXPECT_FALSE(area.round);
+    for (const double x : {area.x, area.x + area.width}) {
+      for (const double y : {area.y, area.y + area.height}) {
+        EXPECT_TRUE(InsideTheShape(c.stock, x, y, c.margin)) << x << "," << y;
+      }
+    }
+    if (c.stock.shape == StockShape::kCd) {
+      EXPECT_LE(area.y + area.height, c.stock.labelHeight / 2 - c.stock.holeRadius - c.margin + 1e-6);
+    }
+    const double tried = LargestAreaTried(c.stock, c.margin);
+    EXPECT_NEAR(area.width * area.height, tried, tried * 2e-3);
+  }
+}
+
+struct AreaCase {
+  const char* name;
+  Stock stock;
+  std::size_t label;
+  double margin;
+  TextArea expected;  // points
+};
+
+// A rectangle's area is the label inside its margin; a label that passes
+// the paper keeps its text on the part of it on the paper, inside the
+// margin from the paper's edge too; a round label keeps its circle, or
+// where the paper cuts it, the square inside it.
+TEST(LabelTextAreaTest, InsideTheMarginAndOnThePaper) {
+  const double mm = Millimetres(1);
+  const double a4Height = 297 * mm;
+  Stock roundPast = Grid(40 * mm, 40 * mm, {1, 1, -10 * mm, 10 * mm, 0, 0}, StockShape::kRound);
+  const double square = (40 * mm - 2 * 2 * mm) / std::sqrt(2.0);  // inside the circle inside the margin
+  const std::vector<AreaCase> cases = {
+      {"a label on its paper", Grid(70 * mm, 38 * mm, {3, 1, 0, 0, 70 * mm, 0}), 2, 2 * mm,
+       {2 * mm, 2 * mm, 66 * mm, 34 * mm, false}},
+      {"past the bottom by 3 mm", Grid(105 * mm, 42.857 * mm, {2, 7, 0, 3 * mm, 105 * mm, 42.857 * mm}), 13, 2 * mm,
+       {2 * mm, 2 * mm, 101 * mm, a4Height - (3 * mm + 6 * 42.857 * mm) - 4 * mm, false}},
+      {"past the left edge by 2 mm", Grid(50 * mm, 50 * mm, {1, 1, -2 * mm, 0, 0, 0}), 0, 1.5 * mm,
+       {3.5 * mm, 1.5 * mm, 45 * mm, 47 * mm, false}},
+      {"round, on its paper", Grid(40 * mm, 40 * mm, {1, 1, 0, 0, 0, 0}, StockShape::kRound), 0, 2 * mm,
+       {2 * mm, 2 * mm, 36 * mm, 36 * mm, true}},
+      {"round, past the left edge by 10 mm", roundPast, 0, 2 * mm,
+       {12 * mm, 20 * mm - square / 2, 20 * mm + square / 2 - 12 * mm, square, false}},
+  };
+  for (const AreaCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TextArea area = LabelTextArea(c.stock, c.label, c.margin);
+    // To the rounding of the A4 of these stocks.
+    EXPECT_NEAR(area.x, c.expected.x, 1e-3);
+    EXPECT_NEAR(area.y, c.expected.y, 1e-3);
+    EXPECT_NEAR(area.width, c.expected.width, 1e-3);
+    EXPECT_NEAR(area.height, c.expected.height, 1e-3);
+    EXPECT_EQ(area.round, c.expected.round);
+  }
+}
+
+// Told once for a catalogue's sheet: how far past the paper its labels go,
+// when it is more than a catalogue's rounding.
+TEST(LabelTextAreaTest, HowFarLabelsPassThePaperIsToldPastAMillimetre) {
+  const double mm = Millimetres(1);
+  EXPECT_EQ(PastThePaper(Grid(70.3 * mm, 38 * mm, {3, 1, 0, 0, 70 * mm, 0})), std::nullopt);
+  EXPECT_EQ(PastThePaper(Grid(105 * mm, 42.6 * mm, {2, 7, 0, 0, 105 * mm, 42.6 * mm})),
+            "its labels pass the paper's bottom edge by up to 1.2 mm");
+  EXPECT_EQ(PastThePaper(Grid(50 * mm, 50 * mm, {1, 1, -2 * mm, 0, 0, 0})), "its labels pass the paper's left edge by up to 2 mm");
+}
+
+// A stock's own margin that leaves no room shrinks to the largest that
+// leaves 6 pt: on a rectangle half of what is left, on a CD what the
+// search finds; one that leaves room stays.
+TEST(LabelTextAreaTest, AMarginThatLeavesNoRoomShrinksToTheLargestThatLeavesSixPoints) {
+  const double mm = Millimetres(1);
+  Stock tiny = Grid(16 * mm, 3 * mm, {4, 20, 0, 0, 20 * mm, 6 * mm});
+  FitMargin(tiny);
+  EXPECT_NEAR(tiny.margin, (3 * mm - kLeastTextRoom) / 2, 1e-3);
+  Stock fine = Grid(63.5 * mm, 38.1 * mm, {1, 1, 0, 0, 0, 0});
+  fine.margin = 3 * mm;
+  FitMargin(fine);
+  EXPECT_EQ(fine.margin, 3 * mm);
+  Stock smallest = Grid(3, 2 * mm, {1, 1, 0, 0, 0, 0});
+  FitMargin(smallest);
+  EXPECT_EQ(smallest.margin, 0);
+  Stock cd = OneLabel(StockShape::kCd, 40 * mm, 40 * mm, 20 * mm, 15 * mm);  // a ring 5 mm wide
+  FitMargin(cd);
+  const TextArea area = LabelTextArea(cd, 0, cd.margin);
+  EXPECT_NEAR(std::min(area.width, area.height), kLeastTextRoom, 0.01);
+  EXPECT_LT(cd.margin, kDefaultMargin);
+}
+
 }  // namespace
 }  // namespace korvan

@@ -44,7 +44,9 @@ struct Stock {
   std::string name;         // as KORVAN_LABELS names it: "5160", "Avery L7160", "custom"
   std::string description;  // one line for the listings
   double pageWidth = 0, pageHeight = 0;
-  double labelWidth = 0, labelHeight = 0;  // of a round label, its diameter both
+  // Of a round label its diameter both; of a CD its disc's, or less where
+  // the disc is cut; of an ellipse its axes.
+  double labelWidth = 0, labelHeight = 0;
   StockShape shape = StockShape::kRectangle;
   double discRadius = 0, holeRadius = 0;   // a CD's, centred in its label
   double margin = kDefaultMargin;  // inside every label's edge

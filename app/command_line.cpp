@@ -38,8 +38,9 @@ constexpr std::string_view kAbout =
     "margin inside each label (1/16 in unless the stock has its own),\n"
     "offset-x=L and offset-y=L move the print to meet a printer's feed (right\n"
     "and down; negative: left and up), layout=form prints as on continuous\n"
-    "forms, 10 characters and 6 lines to the inch, where each label's lines\n"
-    "are otherwise fitted and centred. Lengths take mm, in or pt\n"
+    "forms, 6 lines and 10 characters to the inch (closer where 35 would not\n"
+    "fit), where each label's lines are otherwise fitted and centred. Each\n"
+    "option is given once. Lengths take mm, in or pt\n"
     "('5160,start=4', 'l7160,offset-x=-1.5mm'). A stock is one built in, a\n"
     "brand and part of gLabels' catalogue ('avery 5160'; korvan stocks lists\n"
     "them all) or a custom one (paper=a4,width=63.5mm,height=38.1mm,columns=3,\n"
@@ -128,6 +129,8 @@ bool SettingsUsable(const CommandLine& line, std::ostream& err) {
     if (const std::optional<std::string> why = setting.check(value)) {
       MessageWriter(err).Line(variable + "=" + value + ": " + *why);
       usable = false;
+    } else if (const std::optional<std::string> notice = setting.notice ? setting.notice(value) : std::nullopt) {
+      MessageWriter(err).Line(variable + "=" + value + ": " + *notice);
     }
   }
   return usable;

@@ -87,7 +87,8 @@ std::vector<korvan::Command> Commands() {
 std::vector<korvan::SettingCheck> SettingChecks() {
   return {
       {"KORVAN_LPT1", [](std::string_view value) { return korvan::Lpt1SettingProblem(value); }},
-      {"KORVAN_LABELS", [](std::string_view value) { return korvan::StockSettingProblem(value); }},
+      {"KORVAN_LABELS", [](std::string_view value) { return korvan::StockSettingProblem(value); },
+       [](std::string_view value) { return korvan::StockSettingNotice(value); }},
   };
 }
 

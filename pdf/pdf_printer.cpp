@@ -20,6 +20,7 @@
 #include "pdf/continuous_form.h"
 #include "pdf/text_layout.h"
 #include "pdf/form_reader.h"
+#include "pdf/label_outline.h"
 #include "pdf/page_group_blanker.h"
 
 namespace korvan {
@@ -186,7 +187,10 @@ class PdfLabelPrinter::Document : public FormCanvas, public LabelTaker {
       longest = std::max(longest, lengths[static_cast<std::size_t>(n)]);
     }
     if (lines == 0) return Good();
-    const LabelBox box{labelX_, labelY_, stock_.labelWidth, stock_.labelHeight, stock_.shape, setting_.Margin()};
+    const auto slot = static_cast<std::size_t>((firstSlot_ + label) % stock_.LabelsPerPage());
+    const TextArea area = LabelTextArea(stock_, slot, setting_.Margin());
+    const LabelBox box{labelX_ + area.x, labelY_ + area.y, area.width, area.height,
+                       area.round ? StockShape::kRound : StockShape::kRectangle, 0};
     const LabelTextSetting set = SetLabelText(box, metrics_, longest, lines);
     if (set.size != fontSize_) {
       fontSize_ = set.size;
@@ -325,6 +329,8 @@ class PdfLabelPrinter::Document : public FormCanvas, public LabelTaker {
         const double radius = stock_.labelWidth / 2;
         cairo_new_sub_path(cr_);
         cairo_arc(cr_, x + radius, y + radius, radius - inset, 0, 2 * M_PI);
+      } else if (stock_.shape != StockShape::kRectangle) {
+        AddShapeOutline(cr_, stock_, x, y, inset);
       } else {
         cairo_rectangle(cr_, x + inset, y + inset, stock_.labelWidth - kOutlineWidth,
                         stock_.labelHeight - kOutlineWidth);

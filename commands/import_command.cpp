@@ -87,14 +87,43 @@ struct ImportOptions {
 
 ImportOptions ParseImportArguments(const ParsedArguments& parsed) {
   if (!parsed.error.empty()) throw Refusal(parsed.error);
-  if (parsed.operands.size() != 2)
-    throw Refusal(parsed.operands.size() < 2 ? "the file and the list's name are needed" : "too many names: " + Quoted(parsed.operands[2]));
+  for (const char* option : {"--copies", "--copies-column"})
+    if (parsed.values.contains(option))
+      throw Refusal(std::string(option) + " is for korvan print: a list holds each label once");
   ImportOptions options;
   options.file = AddressFileOptionsOf(parsed);
+  // --groups reads the file for its groups alone: no list is named.
+  const std::size_t names = options.file.mailing.listGroups ? 1 : 2;
+  if (parsed.operands.size() != names)
+    throw Refusal(parsed.operands.size() < names ? (names == 1 ? "the file is needed" : "the file and the list's name are needed")
+                                                 : "too many names: " + Quoted(parsed.operands[names]));
   options.file.file = parsed.operands[0];
-  options.name = parsed.operands[1];
+  if (names == 2) options.name = parsed.operands[1];
   options.replace = parsed.flags.contains("--replace");
   return options;
+}
+
+// korvan import FILE --groups: each group of the file with its contacts
+// or rows, on standard output; nothing written.
+int ListGroups(const ImportOptions& options, const CommandStreams& streams, MessageWriter& err) {
+  ImportReports reports;
+  try {
+    InputFile input(options.file.file, streams.in);
+    const AddressFileRead read = ReadAddressFile(
+        options.file, [&input](std::string& bytes) { return input.Next(bytes); }, input.Source(), reports,
+        {[](const LabelRecord&, int) {}, [](const UnicodeLabel&, int) {}});
+    const std::string unit = read.madeOf.starts_with(" contact") ? "contact" : "row";
+    for (const auto& [group, count] : read.groups)
+      streams.out << MessageLine((group.empty() ? std::string("(in no group)") : group) + ": " + Counted(count, unit, unit + "s"), "");
+    return 0;
+  } catch (const RefusalAfterReports& refusal) {
+    err.Line(refusal.why);
+  } catch (const Refusal& refusal) {
+    err.Line(refusal.why());
+  } catch (const InputFileFailure& failure) {
+    err.Line(failure.why);
+  }
+  return 2;
 }
 
 // The list's path as the user gave it: the folder typed, then the name
@@ -135,7 +164,9 @@ int ImportCommand(const std::vector<std::string>& arguments, PosixFileSystem& fi
   MessageWriter err(streams.err, "korvan: import: ");
   std::set<std::string> flags = kAddressFileFlagOptions;
   flags.insert("--replace");
-  const ParsedArguments parsed = ParseArguments(arguments, kAddressFileValueOptions, flags);
+  std::set<std::string> values = kAddressFileValueOptions;
+  values.insert("--copies");  // told that it is for korvan print
+  const ParsedArguments parsed = ParseArguments(arguments, values, flags, kAddressFileOptionalValueOptions);
   if (parsed.help && parsed.error.empty()) {
     streams.out << kImportUsage;
     return 0;
@@ -144,6 +175,13 @@ int ImportCommand(const std::vector<std::string>& arguments, PosixFileSystem& fi
   DosPath path;
   try {
     options = ParseImportArguments(parsed);
+    if (options.file.mailing.listGroups) {
+      if (options.file.file == "-" && standardInputClosed) {
+        err.Line("standard input is closed: give the file's name, or - with a file or a pipe on standard input");
+        return 2;
+      }
+      return ListGroups(options, streams, err);
+    }
     options.name = WithoutListExtension(options.name);
     try {
       path = FormFileName(options.name, ".lpi", files.CurrentDirectory());
@@ -171,9 +209,10 @@ int ImportCommand(const std::vector<std::string>& arguments, PosixFileSystem& fi
     const std::string source = input.Source();
     const AddressFileRead read = ReadAddressFile(
         options.file, [&input](std::string& bytes) { return input.Next(bytes); }, source, reports,
-        [&list](const LabelRecord& label) {
-          for (const LabelLine& line : label) list.WriteLine(line);
-        });
+        {[&list](const LabelRecord& label, int) {
+           for (const LabelLine& line : label) list.WriteLine(line);
+         },
+         {}});
     if (read.labels == 0 && read.made == 0)
       reports.Note(source + " holds nothing to make labels of: " + listName + " is written with no labels");
     list.Commit();

@@ -169,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
         // More lines than a label has: the street lines share one first.
         ContactCase{"MoreLinesThanFive", "",
                     Card("FN:Ann Lee\r\nORG:Acme\r\nADR:;Unit 4;1 Dock Rd\\nHarbour Yard\\nEast Quay;Oakdale;;44120;Freedonia\r\n"),
-                    {"--org"}, {{"Ann Lee", "Acme", "1 Dock Rd, Harbour Yard, East Quay, Unit 4", "Oakdale 44120", "Freedonia"}}, 1,
+                    {"--org"}, {{"Ann Lee", "Acme", "Unit 4, 1 Dock Rd, Harbour Yard, East Quay", "Oakdale 44120", "Freedonia"}}, 1,
                     "korvan: import: @ is a vCard file: one label a contact, of its name, its organisation, the street lines of "
                     "its address, the town line as its country writes it, and the country (--country names yours, which is left "
                     "out)\n"
@@ -177,19 +177,24 @@ INSTANTIATE_TEST_SUITE_P(
                     "korvan: import: the contact at line 1 (\"Ann Lee\"): 8 lines, more than a label's five: street lines joined\n"
                     "korvan: import: line 5: longer than the label's 35 characters (42)\n"
                     "korvan: import: LIST.LPI written: 1 label from 1 contact, with the changes above\n"},
-        // Lines that are no property, a card inside a card (2.1's AGENT),
-        // and a file that ends before END:VCARD.
+        // Lines that are no property, a card inside a card (2.1's AGENT)
+        // read as a contact of its own and told, and a file that ends
+        // before END:VCARD.
         ContactCase{"BrokenAndNested", "",
                     "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:Ann Lee\r\nstray words\r\nAGENT:\r\nBEGIN:VCARD\r\nFN:Bo Ek\r\n"
                     "ADR:;;Agent St;X;;;\r\nEND:VCARD\r\nADR:;;4 Elm Road;Oakdale;;;\r\nEND:VCARD\r\nnoise\r\n"
                     "BEGIN:VCARD\r\nFN:Cy Fox\r\nADR:;;9 Oak Lane;Oakdale;;;\r\n",
                     {},
-                    {{"Ann Lee", "4 Elm Road", "Oakdale", "", ""}, {"Cy Fox", "9 Oak Lane", "Oakdale", "", ""}}, 1,
+                    {{"Bo Ek", "Agent St", "X", "", ""}, {"Ann Lee", "4 Elm Road", "Oakdale", "", ""},
+                     {"Cy Fox", "9 Oak Lane", "Oakdale", "", ""}},
+                    1,
                     kUnknownCountry + "korvan: import: line 4: no property (a name, a colon and a value), left out\n"
+                                      "korvan: import: line 6: a vCard inside the contact at line 1 (2.1's AGENT, or a card "
+                                      "without its END:VCARD), read as a contact of its own\n"
                                       "korvan: import: line 12: outside any vCard, left out\n"
                                       "korvan: import: the contact at line 13 (\"Cy Fox\"): the file ends before its END:VCARD; "
                                       "read as it stands\n"
-                                      "korvan: import: LIST.LPI written: 2 labels from 2 contacts, with the changes above\n"},
+                                      "korvan: import: LIST.LPI written: 3 labels from 3 contacts, with the changes above\n"},
         // The control-code glyphs and a photo of which nothing is held.
         ContactCase{"GlyphsOfControlCodes", "",
                     Card("FN:Ann ♪ Lee\r\nPHOTO;ENCODING=b:" + std::string(300000, 'A') + "\r\nADR:;;4 Elm ◙ Road;→ Oakdale;;;\r\n"),

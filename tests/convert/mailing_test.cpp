@@ -345,10 +345,11 @@ INSTANTIATE_TEST_SUITE_P(
                     {"Łucja Żak / ul. \"Długa\" 5 / 80-827 Gdańsk / 中国 €"}, ""},
         // A combining accent stays as written: no normalisation.
         UnicodeCase{"CombiningAccentsKept", "Zoe\xCC\x88 Lee,4 Elm Road\r\n", {"Zoe\xCC\x88 Lee / 4 Elm Road"}, ""},
-        UnicodeCase{"LineBreaksTabsAndControlsTold", "\"Ann\r\nLee\",4\tElm\x07 Road\xE2\x80\xA8Rear\r\n",
+        UnicodeCase{"LineBreaksTabsAndControlsTold", "\"Ann\r\nLee\",4\tElm\x07 Road\xE2\x80\xA8Rear\xC2\x9B\r\n",
                     {"Ann Lee / 4 Elm Road Rear"},
                     "row 1, column 1: a line break became a space\n"
-                    "row 1, column 2: a tab became a space; the control character U+0007 was left out; a line break became a space\n"},
+                    "row 1, column 2: a tab became a space; the control character U+0007 was left out; a line break became a space; "
+                    "the control character U+009B was left out\n"},
         // No report of the label's 35 characters; 255 still cut, told.
         UnicodeCase{"LongLinesCutAt255Characters", "Ann Lee," + std::string(40, 'x') + "," + std::string(300, 'y') + "\r\n",
                     {"Ann Lee / " + std::string(40, 'x') + " / " + std::string(255, 'y')},

@@ -120,6 +120,44 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"Ann Lee", "4 Elm Road", "Oakdale OH 44120", "", ""},
                      {"Eve Dubois", "3 rue de la Paix", "Bâtiment A", "75002 Paris", "France"}},
                     0, ExportRead("Thunderbird")},
+        // Apple's X-ABADR decides no country that the address itself names:
+        // Perú keeps its line under --country US; one the address lacks is
+        // named from it.
+        ContactCase{"AppleCountryCodesUnderTheAddresssOwnCountry", "apple-abadr.vcf", "", kUs,
+                    {{"Ana Ruiz", "Av. Larco 345", "Lima 15074", "Perú", ""},
+                     {"Ann Lee", "4 Elm Road", "Oakdale OH 44120", "", ""},
+                     {"Jo Maier", "Marienplatz 1", "80331 München", "Germany", ""}},
+                    0, kVcardRead},
+        // An export recognised by its first row whose address columns are
+        // partly other programs' words: read where they can be, the rest
+        // told, the home address keeping its ZIP.
+        ContactCase{"PartlyRecognisedExport", "outlook-like.csv", "", kUs,
+                    {{"Ann Lee", "1 Market St", "Oakdale OH 44121", "", ""}}, 1,
+                    ExportRead("Outlook") + "korvan: import: the first row names no column Outlook writes for \"Business "
+                                            "Country/Region\", \"Home State\": those parts of the addresses are not on the labels\n"
+                                            "korvan: import: LIST.LPI written: 1 label from 1 row, with the changes above\n"},
+        ContactCase{"PartlyRecognisedExportAtHome", "outlook-like.csv", "", {"--country=US", "--address=home"},
+                    {{"Ann Lee", "4 Elm Road", "Oakdale 44120", "", ""}}, 1,
+                    "korvan: import: the first row is the header of contacts exported by Outlook: one label a contact, of its "
+                    "name, the street lines of its address, the town line as its country writes it, and the country unless it "
+                    "is US\n"
+                    "korvan: import: the address of each contact: the home address\n"
+                    "korvan: import: the first row names no column Outlook writes for \"Business Country/Region\", \"Home "
+                    "State\": those parts of the addresses are not on the labels\n"
+                    "korvan: import: LIST.LPI written: 1 label from 1 row, with the changes above\n"},
+        // An iPhone's export with a PHOTO and a stray CR before every CR LF.
+        ContactCase{"IphoneCrCrLf", "iphone-photo.vcf", "", kUs, {{"Ann Lee", "4 Elm Road", "Oakdale OH 44120", "", ""}}, 0,
+                    kVcardRead},
+        // Outlook's extended address above the street, as its own LABEL
+        // has it; the blanks of a field left out; a contact without any
+        // name told.
+        ContactCase{"OutlookExtendedAddressBlanksAndNoName", "outlook-extended.vcf", "", kUs,
+                    {{"Ann Lee", "TheOffice", "1600 Amphitheatre Pkwy", "Mountain View CA 94043", ""},
+                     {"9 Oak Lane", "Boston MA 02134", "", "", ""}},
+                    1,
+                    kVcardRead + "korvan: import: the contact at line 10: no name (FN, N and ORG are empty), so its label "
+                                 "begins with the address\n"
+                                 "korvan: import: LIST.LPI written: 2 labels from 2 contacts, with the changes above\n"},
         // Names by header, as gLabels users pick merge fields: the export's
         // header row is skipped without --header.
         ContactCase{"GoogleContactsCsvByColumnNames", "google-contacts.csv", "",

@@ -51,9 +51,10 @@ constexpr std::string_view kLatin1Bases = "AAAAAAACEEEEIIIIDNOOOOO*OUUUUYTsaaaaa
 constexpr std::string_view kLatinExtendedABases =
     "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIiIiIiJjKkkLlLlLlLlLlNnNnNnnNnOoOoOoOoRrRrRrSsSsSsSsTtTtTtUuUuUuUuUuUuWwYyYZzZzZzs";
 
-// Runs of digits at one width, so that byte order is their numbers' order.
+// Each run of digits after a character that gives its length, so that byte
+// order is the order of the numbers ("7" before "10"), in few bytes.
 std::string DigitsPadded(std::string_view text) {
-  constexpr std::size_t kWidth = 20;
+  constexpr std::size_t kLongestTold = 16;
   std::string padded;
   for (std::size_t i = 0; i < text.size();) {
     if (text[i] < '0' || text[i] > '9') {
@@ -64,12 +65,15 @@ std::string DigitsPadded(std::string_view text) {
     while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
     std::string_view digits = text.substr(i, end - i);
     while (digits.size() > 1 && digits[0] == '0') digits.remove_prefix(1);
-    if (digits.size() < kWidth) padded.append(kWidth - digits.size(), '0');
+    padded += static_cast<char>('0' + std::min(digits.size(), kLongestTold));
     padded += digits;
     i = end;
   }
   return padded;
 }
+
+// The first line of lines each ended by \n.
+std::string_view FirstLine(std::string_view lines) { return lines.substr(0, lines.find('\n')); }
 
 std::string Utf8Of(const Text& line, bool unicode) { return unicode ? line : Cp437ToUtf8(line); }
 
@@ -137,9 +141,7 @@ Mailing::Mailing(const MailingOptions& options, std::string ownCountry, bool vca
                  Emit emit)
     : options_(options), ownCountry_(std::move(ownCountry)), vcard_(vcard), lines_(lines), reports_(reports), emit_(std::move(emit)) {}
 
-std::string Mailing::Where(const Source& source) const {
-  return (vcard_ ? "the contact at line " : "row ") + std::to_string(source.row);
-}
+std::string Mailing::Where(std::size_t row) const { return (vcard_ ? "the contact at line " : "row ") + std::to_string(row); }
 
 void Mailing::Take(LabelRecord&& label, const Addressee& who, const Source& source, int copies) {
   if (!options_.HoldsLabels()) {
@@ -147,20 +149,16 @@ void Mailing::Take(LabelRecord&& label, const Addressee& who, const Source& sour
     return;
   }
   Held& held = held_.emplace_back();
-  held.source = source;
+  held.row = source.row;
   held.copies = copies;
+  for (const Text& line : label) held.lines += line + '\n';
   if (options_.households != MailingOptions::Households::kNone) {
     if (who.namesKnown && !who.surname.empty()) {
-      held.given = lines_.ConvertQuietly(who.given);
-      held.surname = lines_.ConvertQuietly(who.surname);
+      held.names = lines_.ConvertQuietly(who.given) + '\x1F' + lines_.ConvertQuietly(who.surname);
       held.surnameKey = LooseKey(who.surname);
     } else {
-      // The name is the first line, and its last word the surname.
-      const std::string& name = label[0];
-      const std::size_t space = name.find_last_of(' ');
-      held.surname = space == std::string::npos ? name : name.substr(space + 1);
-      held.given = space == std::string::npos ? "" : TrimmedBlanks(name.substr(0, space));
-      held.surnameKey = LooseKey(Utf8Of(held.surname, lines_.unicode()));
+      const std::size_t space = label[0].find_last_of(' ');
+      held.surnameKey = LooseKey(Utf8Of(space == std::string::npos ? label[0] : label[0].substr(space + 1), lines_.unicode()));
     }
     held.addressKey = who.addressKey;
     if (held.addressKey.empty())
@@ -184,7 +182,6 @@ void Mailing::Take(LabelRecord&& label, const Addressee& who, const Source& sour
       held.sortKey = who.sortText.empty() ? std::string("\x02") : "\x01" + CollationKey(who.sortText);
       break;
   }
-  held.label = std::move(label);
 }
 
 std::string Mailing::HouseholdName(const std::vector<const Held*>& members) const {
@@ -199,17 +196,29 @@ std::string Mailing::HouseholdName(const std::vector<const Held*>& members) cons
       family->push_back(member);
     }
   }
+  // A member's given name and surname: the file's, else the name line's
+  // words, its last the surname.
+  const auto named = [](const Held* person) {
+    if (!person->names.empty()) {
+      const std::size_t unit = person->names.find('\x1F');
+      return std::pair{person->names.substr(0, unit), person->names.substr(unit + 1)};
+    }
+    const std::string name(FirstLine(person->lines));
+    const std::size_t space = name.find_last_of(' ');
+    if (space == std::string::npos) return std::pair{std::string(), name};
+    return std::pair{TrimmedBlanks(name.substr(0, space)), name.substr(space + 1)};
+  };
   const bool familyForm = options_.households == MailingOptions::Households::kFamily;
   std::string name;
   for (const std::vector<const Held*>& family : families) {
     std::string part;
-    const std::string& surname = family.front()->surname;
+    const auto [firstGiven, surname] = named(family.front());
     if (family.size() > 2 || (family.size() == 2 && familyForm)) {
       part = "The " + surname + " Family";
-    } else if (family.size() == 2 && !family[0]->given.empty() && !family[1]->given.empty()) {
-      part = family[0]->given + " & " + family[1]->given + " " + surname;
+    } else if (family.size() == 2 && !firstGiven.empty() && !named(family[1]).first.empty()) {
+      part = firstGiven + " & " + named(family[1]).first + " " + surname;
     } else {
-      for (const Held* person : family) part += (part.empty() ? "" : " & ") + person->label[0];
+      for (const Held* person : family) part += (part.empty() ? "" : " & ") + std::string(FirstLine(person->lines));
     }
     name += (name.empty() ? "" : " & ") + part;
   }
@@ -218,74 +227,77 @@ std::string Mailing::HouseholdName(const std::vector<const Held*>& members) cons
 
 void Mailing::MergeHouseholds() {
   constexpr std::size_t kNamesTold = 5;
-  std::unordered_map<std::string, std::size_t> households;  // address key: index in `members`
-  std::vector<std::vector<std::size_t>> members;
-  std::vector<std::size_t> householdOf(held_.size());
+  // The members of each household in the order met: the first's index by
+  // the address, then each next member's after it.
+  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  std::unordered_map<std::string_view, std::size_t> first;
+  std::vector<std::size_t> next(held_.size(), kNone), last(held_.size(), kNone);
   for (std::size_t i = 0; i < held_.size(); ++i) {
-    const std::string& key = held_[i].addressKey;
-    auto [found, added] = households.try_emplace(key, members.size());
-    if (key.empty() || added) {
-      householdOf[i] = members.size();
-      members.push_back({i});
-      if (key.empty()) households.erase(key);
+    if (held_[i].addressKey.empty()) continue;
+    const auto [found, added] = first.try_emplace(held_[i].addressKey, i);
+    if (added) {
+      last[i] = i;
     } else {
-      householdOf[i] = found->second;
-      members[found->second].push_back(i);
+      next[last[found->second]] = i;
+      last[found->second] = i;
+      held_[i].leftOut = true;
     }
   }
-  std::vector<Held> merged;
-  merged.reserve(members.size());
-  for (const std::vector<std::size_t>& household : members) {
-    if (household.size() == 1) {
-      merged.push_back(std::move(held_[household[0]]));
-      continue;
-    }
+  for (std::size_t i = 0; i < held_.size(); ++i) {
+    if (held_[i].leftOut || next[i] == kNone) continue;
     std::vector<const Held*> people;
-    std::vector<std::size_t> numbers;
+    std::vector<std::size_t> rows;
     std::string names;
-    for (std::size_t i : household) {
-      people.push_back(&held_[i]);
-      numbers.push_back(held_[i].source.row);
-      if (people.size() <= kNamesTold) names += (names.empty() ? "" : ", ") + QuotedPart(Utf8Of(held_[i].label[0], lines_.unicode()));
+    for (std::size_t member = i; member != kNone; member = next[member]) {
+      people.push_back(&held_[member]);
+      rows.push_back(held_[member].row);
+      if (people.size() <= kNamesTold)
+        names += (names.empty() ? "" : ", ") + QuotedPart(Utf8Of(std::string(FirstLine(held_[member].lines)), lines_.unicode()));
     }
     if (people.size() > kNamesTold) names += " and " + std::to_string(people.size() - kNamesTold) + " more";
     Text name = HouseholdName(people);
-    const std::string where = vcard_ ? "the contacts at lines " + Listed(numbers) : "rows " + Listed(numbers);
+    const std::string where = vcard_ ? "the contacts at lines " + Listed(rows) : "rows " + Listed(rows);
     lines_.Fit(name, where, 0);
     reports_.Add(ReportKind::kMerged, where + " (" + names + ") share an address: one label, " +
                                           QuotedPart(Utf8Of(name, lines_.unicode())));
-    Held household_label = std::move(held_[household[0]]);
-    household_label.label[0] = std::move(name);
-    merged.push_back(std::move(household_label));
+    std::string& lines = held_[i].lines;
+    lines.replace(0, lines.find('\n'), name);
   }
-  held_ = std::move(merged);
 }
 
 void Mailing::LeaveOutRepeats() {
-  std::unordered_map<std::string, Source> seen;
-  std::vector<Held> kept;
+  std::unordered_map<std::string_view, std::size_t> seen;  // the row of each label first met
   for (Held& held : held_) {
-    std::string key;
-    for (const Text& line : held.label) key += line + '\n';
-    const auto [first, added] = seen.try_emplace(std::move(key), held.source);
-    if (added) {
-      kept.push_back(std::move(held));
-    } else {
-      reports_.Add(ReportKind::kRepeated, Where(held.source) + ": the same label as " + Where(first->second) + " (" +
-                                              QuotedPart(Utf8Of(held.label[0], lines_.unicode())) + "), left out");
-    }
+    if (held.leftOut) continue;
+    const auto [first, added] = seen.try_emplace(held.lines, held.row);
+    if (added) continue;
+    held.leftOut = true;
+    reports_.Add(ReportKind::kRepeated, Where(held.row) + ": the same label as " + Where(first->second) + " (" +
+                                            QuotedPart(Utf8Of(std::string(FirstLine(held.lines)), lines_.unicode())) +
+                                            "), left out");
   }
-  held_ = std::move(kept);
 }
 
 void Mailing::Finish() {
   if (options_.households != MailingOptions::Households::kNone) MergeHouseholds();
   if (options_.unique) LeaveOutRepeats();
+  std::vector<std::size_t> order;
+  order.reserve(held_.size());
+  for (std::size_t i = 0; i < held_.size(); ++i)
+    if (!held_[i].leftOut) order.push_back(i);
   if (options_.order != MailingOptions::Order::kFile)
-    std::stable_sort(held_.begin(), held_.end(), [](const Held& a, const Held& b) { return a.sortKey < b.sortKey; });
-  for (const Held& held : held_) emit_(held.label, held.copies);
+    std::stable_sort(order.begin(), order.end(), [this](std::size_t a, std::size_t b) { return held_[a].sortKey < held_[b].sortKey; });
+  LabelRecord label;
+  for (std::size_t i : order) {
+    std::string_view lines = held_[i].lines;
+    for (Text& line : label) {
+      const std::size_t end = lines.find('\n');
+      line.assign(lines.substr(0, end));
+      lines.remove_prefix(end + 1);
+    }
+    emit_(label, held_[i].copies);
+  }
   held_.clear();
-  held_.shrink_to_fit();
 }
 
 }  // namespace korvan

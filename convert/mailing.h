@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <deque>
 #include <string_view>
 #include <vector>
 
@@ -79,20 +80,23 @@ class Mailing {
   void Finish();
 
  private:
+  // A label held, in few bytes: some hundreds each, so that 100,000 of
+  // them stay well under 64 MB.
   struct Held {
-    LabelRecord label;
-    Source source;
+    std::string lines;        // the label's five lines, each ended by \n
+    std::string names;        // under --households, where the file names them: given \x1F surname, in the labels' form
+    std::string surnameKey;   // under --households: the surname as compared
+    std::string addressKey;   // under --households: the address as compared; empty: never merged
+    std::string sortKey;      // under --sort
+    std::size_t row = 0;      // of the record's Source
     int copies = 1;
-    std::string given, surname;  // in the labels' form, for a household's name
-    std::string surnameKey;      // the surname as compared
-    std::string addressKey;
-    std::string sortKey;
+    bool leftOut = false;     // merged into a household before it, or a repeat
   };
 
   void MergeHouseholds();
   std::string HouseholdName(const std::vector<const Held*>& members) const;
   void LeaveOutRepeats();
-  std::string Where(const Source& source) const;
+  std::string Where(std::size_t row) const;
 
   const MailingOptions& options_;
   std::string ownCountry_;
@@ -100,7 +104,7 @@ class Mailing {
   LabelLines& lines_;
   ImportReports& reports_;
   Emit emit_;
-  std::vector<Held> held_;
+  std::deque<Held> held_;  // a deque: no copy of them all as it grows
 };
 
 }  // namespace korvan

@@ -9,6 +9,7 @@
 
 #include "codepage/cp437.h"
 #include "console/utf8.h"
+#include "convert/unicode_lines.h"
 
 namespace korvan {
 namespace {
@@ -74,15 +75,7 @@ char32_t NextCharacter(std::string_view text, std::size_t& i) {
   return read.character;
 }
 
-void Note(std::vector<std::string>& changes, std::string change) {
-  if (std::find(changes.begin(), changes.end(), change) == changes.end()) changes.push_back(std::move(change));
-}
-
-std::string CodeName(char32_t c) {
-  char name[16];
-  std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(c));
-  return name;
-}
+void Note(std::vector<std::string>& changes, std::string change) { NoteChange(changes, std::move(change)); }
 
 }  // namespace
 

@@ -6,9 +6,7 @@
 #include "console/utf8.h"
 
 namespace korvan {
-namespace {
-
-void Note(std::vector<std::string>& changes, std::string change) {
+void NoteChange(std::vector<std::string>& changes, std::string change) {
   if (std::find(changes.begin(), changes.end(), change) == changes.end()) changes.push_back(std::move(change));
 }
 
@@ -17,8 +15,6 @@ std::string CodeName(char32_t c) {
   std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(c));
   return name;
 }
-
-}  // namespace
 
 PrintableLine MakePrintable(std::string_view utf8) {
   PrintableLine line;
@@ -30,18 +26,18 @@ PrintableLine MakePrintable(std::string_view utf8) {
     if (c == '\r' || c == '\n' || c == 0x85 || c == 0x2028 || c == 0x2029) {
       i += c == '\r' && utf8.substr(i + 1).starts_with('\n') ? 2 : length;
       line.text += ' ';
-      Note(line.changes, "a line break became a space");
+      NoteChange(line.changes, "a line break became a space");
       continue;
     }
     if (c == '\t') {
       ++i;
       line.text += ' ';
-      Note(line.changes, "a tab became a space");
+      NoteChange(line.changes, "a tab became a space");
       continue;
     }
     if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
       i += length;
-      Note(line.changes, "the control character " + CodeName(c) + " was left out");
+      NoteChange(line.changes, "the control character " + CodeName(c) + " was left out");
       continue;
     }
     line.text.append(utf8.substr(i, length));

@@ -24,4 +24,9 @@ struct PrintableLine {
 // Precondition: `utf8` is valid UTF-8.
 PrintableLine MakePrintable(std::string_view utf8);
 
+// What both line forms tell of a change: each once, in the order first met.
+void NoteChange(std::vector<std::string>& changes, std::string change);
+// A character by its number: "U+0007".
+std::string CodeName(char32_t c);
+
 }  // namespace korvan

@@ -99,13 +99,13 @@ void CsvImport::TakeFirstRow(const CsvRow& row) {
   if (options_.places) {
     columns_ = ResolveLinePlaces(*options_.places, options_.linesText, header ? &names : nullptr);
     mode_ = Mode::kChosen;
-    Hold(export_ ? [&] {
-      std::vector<std::size_t> columns = AllColumns(columns_);
+    // An export's own columns besides, which still say who a row is for.
+    std::vector<std::size_t> held = AllColumns(columns_);
+    if (export_) {
       const std::vector<std::size_t> contact = export_->Columns();
-      columns.insert(columns.end(), contact.begin(), contact.end());
-      return columns;
-    }()
-                 : AllColumns(columns_));
+      held.insert(held.end(), contact.begin(), contact.end());
+    }
+    Hold(std::move(held));
     if (export_)
       reports_.Note("the first row is the header of contacts exported by " + export_->Name() + "; --lines chooses the columns of the lines");
   } else if (export_) {

@@ -7,6 +7,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <new>
@@ -208,7 +209,16 @@ int RunOnLinux(const std::function<int(Host&, EndReport&)>& program) {
     return kExitInternal;
   }
   terminal.Restore();
-  if (!screenOnTerminal) platform->text.WriteLastPicture(STDOUT_FILENO);
+  if (!screenOnTerminal) {
+    // The last screen is the run's output: one that never reached its
+    // reader (a closed or full standard output) is a failure, told as the
+    // commands tell theirs.
+    if (const int error = platform->text.WriteLastPicture(STDOUT_FILENO); error != 0) {
+      WriteOnStandardError(
+          MessageLine(std::string("cannot write the last screen on standard output: ") + std::strerror(error)));
+      if (status == kExitDone) status = kExitFailed;
+    }
+  }
   // What failed print jobs said, now that the terminal is given back, then
   // what failed under a route, and after it the report, so that where all go
   // to one place the report stands last, as it does on a terminal.

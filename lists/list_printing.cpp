@@ -54,7 +54,11 @@ void TakeLabel(LabelRecord& label, const char* from, const char* to) {
 bool SendCommonLabels(PrinterChannel& printer, FileChannel& file, LabelRecord& current, Task& task,
                       const std::function<void(int)>& afterLabel) {
   PlainLineScan lines = file.PlainLines(kPrinterWidth);
-  // The printer is opened only for a label read whole, as SendLabel does.
+  // PlainLineScan::Next answers false with the scan where it was but may
+  // have handed on the first lines of the label already: so each label is
+  // formed only where it can be left, in room past the labels sent, and the
+  // printer is opened only for a label read whole, as SendLabel does, which
+  // this trial on a copy of the scan finds out first.
   if (PlainLineScan first = lines; !first.Next(current.size(), [](std::string_view) {})) return false;
   const std::span<char> room = printer.RoomForLines();
   if (room.empty()) return false;
@@ -63,8 +67,9 @@ bool SendCommonLabels(PrinterChannel& printer, FileChannel& file, LabelRecord& c
   char* last = label;         // where the last one sent went
   for (;;) {
     char* end = label;
-    // A label that is not common leaves what it formed of itself past the
-    // labels sent, to be written over.
+    // A label that is not common (Next false) leaves what it formed of
+    // itself past the labels sent, to be written over; nothing of it has
+    // reached the printer, and the scan still stands at its first line.
     const bool whole = lines.Next(current.size(), [&end](std::string_view text) {
       CopyInPieces(end, text);
       end += text.size();

@@ -90,6 +90,10 @@ INSTANTIATE_TEST_SUITE_P(
                  {"line 4: no property (a name, a colon and a value), left out"}},
         CardCase{"FoldedIn30", "BEGIN:VCARD\r\nFN:Ann\r\n  Lee\r\nADR:;;4 Elm\r\n\t Road;Oak\r\n dale;;\r\nEND:VCARD\r\n",
                  {"Ann Lee|4 Elm Road;Oakdale;"}, {}},
+        // 4.0 quotes a parameter value that holds a colon.
+        CardCase{"AQuotedParameterWithAColon",
+                 "BEGIN:VCARD\r\nFN:Ann\r\nADR;LABEL=\"4 Elm: Rd\";TYPE=home:;;4 Elm Road;Oak;;1;\r\nEND:VCARD\r\n",
+                 {"Ann|4 Elm Road;Oak;1"}, {}},
         CardCase{"FoldedHead", "BEGIN:VCARD\r\nF\r\n N:Ann Lee\r\nEND:VCARD\r\n", {"Ann Lee"}, {}},
         // 3.0's \n and \N are line breaks, \, and \; text.
         CardCase{"EscapesOf30", "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:A\\nB\\NC\\,D\\;E\r\nEND:VCARD\r\n", {"A\nB\nC,D;E"}, {}},

@@ -20,10 +20,10 @@ std::string Joined(std::initializer_list<const Piece*> pieces) {
 
 Addressee AddresseeOf(const Contact& contact, const ContactPlan& plan) {
   Addressee who;
+  who.namesKnown = true;
   if (!TrimmedBlanks(contact.familyName).empty()) {
     who.given = TrimmedBlanks(contact.givenName);
     who.surname = TrimmedBlanks(contact.familyName);
-    who.namesKnown = true;
   } else {
     // The name as the label shows it, its last word the surname.
     const std::string name = TrimmedBlanks(contact.Name());

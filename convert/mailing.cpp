@@ -153,9 +153,10 @@ void Mailing::Take(LabelRecord&& label, const Addressee& who, const Source& sour
   held.copies = copies;
   for (const Text& line : label) held.lines += line + '\n';
   if (options_.households != MailingOptions::Households::kNone) {
-    if (who.namesKnown && !who.surname.empty()) {
+    if (who.namesKnown) {
       held.names = lines_.ConvertQuietly(who.given) + '\x1F' + lines_.ConvertQuietly(who.surname);
       held.surnameKey = LooseKey(who.surname);
+      held.nameless = who.given.empty() && who.surname.empty();
     } else {
       const std::size_t space = label[0].find_last_of(' ');
       held.surnameKey = LooseKey(Utf8Of(space == std::string::npos ? label[0] : label[0].substr(space + 1), lines_.unicode()));
@@ -188,8 +189,12 @@ std::string Mailing::HouseholdName(const std::vector<const Held*>& members) cons
   // The members by surname, in the order first met.
   std::vector<std::vector<const Held*>> families;
   for (const Held* member : members) {
-    auto family = std::find_if(families.begin(), families.end(),
-                               [member](const auto& f) { return f.front()->surnameKey == member->surnameKey; });
+    if (member->nameless) continue;
+    // A surname without letters makes no family.
+    auto family = member->surnameKey.empty() ? families.end()
+                                             : std::find_if(families.begin(), families.end(), [member](const auto& f) {
+                                                 return f.front()->surnameKey == member->surnameKey;
+                                               });
     if (family == families.end()) {
       families.push_back({member});
     } else {
@@ -218,9 +223,10 @@ std::string Mailing::HouseholdName(const std::vector<const Held*>& members) cons
     } else if (family.size() == 2 && !firstGiven.empty() && !named(family[1]).first.empty()) {
       part = firstGiven + " & " + named(family[1]).first + " " + surname;
     } else {
-      for (const Held* person : family) part += (part.empty() ? "" : " & ") + std::string(FirstLine(person->lines));
+      for (const Held* person : family)
+        if (!FirstLine(person->lines).empty()) part += (part.empty() ? "" : " & ") + std::string(FirstLine(person->lines));
     }
-    name += (name.empty() ? "" : " & ") + part;
+    if (!part.empty()) name += (name.empty() ? "" : " & ") + part;
   }
   return name;
 }
@@ -256,6 +262,7 @@ void Mailing::MergeHouseholds() {
     }
     if (people.size() > kNamesTold) names += " and " + std::to_string(people.size() - kNamesTold) + " more";
     Text name = HouseholdName(people);
+    if (name.empty()) name = std::string(FirstLine(held_[i].lines));  // none of them has a name
     const std::string where = vcard_ ? "the contacts at lines " + Listed(rows) : "rows " + Listed(rows);
     lines_.Fit(name, where, 0);
     reports_.Add(ReportKind::kMerged, where + " (" + names + ") share an address: one label, " +

@@ -35,8 +35,9 @@ struct MailingOptions {
 
 // Who a label is for and where it goes, as far as the file says.
 struct Addressee {
-  // UTF-8. From the file's own fields where it has them (`namesKnown`),
-  // else from the label's first line (its last word the surname).
+  // UTF-8. From the file's own fields where it has them (`namesKnown`: a
+  // contact's, both empty when it has no name), else from the label's
+  // first line (its last word the surname).
   std::string given, surname;
   bool namesKnown = false;
   // The address as compared for a household; empty: the label's lines
@@ -91,6 +92,7 @@ class Mailing {
     std::size_t row = 0;      // of the record's Source
     int copies = 1;
     bool leftOut = false;     // merged into a household before it, or a repeat
+    bool nameless = false;    // a contact without a name: of no family, and no part of a household's name
   };
 
   void MergeHouseholds();

@@ -219,6 +219,13 @@ INSTANTIATE_TEST_SUITE_P(
                       "rows 1 and 2 (\"Jerry Smith\", \"Beth Smith\") share an address: one label, \"Jerry & Beth Smith\"\n"}),
     [](const ::testing::TestParamInfo<HouseholdCase>& param) { return std::string(param.param.name); });
 
+TEST(Households, AContactWithoutANameIsNoPartOfTheName) {
+  const Made made = Read(Card("N:Smith;Jerry\r\nADR:;;4 Elm Road;Oakdale;OH;44120;\r\n") + Card("FN:\r\nADR:;;4 Elm Road;Oakdale;OH;44120;\r\n") +
+                             Card("N:Smith;Beth\r\nADR:;;4 Elm Road;Oakdale;OH;44120;\r\n"),
+                         [](AddressFileOptions& options) { options.mailing.households = MailingOptions::Households::kNames; });
+  EXPECT_EQ(made.labels, (std::vector<std::string>{"Jerry & Beth Smith / 4 Elm Road / Oakdale OH 44120"}));
+}
+
 TEST(Unique, LeavesOutALabelTheSameAsOneBeforeAfterTheMerge) {
   const Made made = Read("Ann Lee,4 Elm Road\r\nBo Ek,1 Dock Rd\r\nAnn Lee,4 Elm Road\r\nAnn Lee,4 Elm Road,x\r\n",
                          [](AddressFileOptions& options) { options.mailing.unique = true; });

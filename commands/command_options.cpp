@@ -5,7 +5,7 @@
 namespace korvan {
 
 ParsedArguments ParseArguments(const std::vector<std::string>& arguments, const std::set<std::string>& valueOptions,
-                               const std::set<std::string>& flagOptions) {
+                               const std::set<std::string>& flagOptions, const std::set<std::string>& optionalValueOptions) {
   ParsedArguments parsed;
   bool optionsEnded = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -24,7 +24,13 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments, const 
     }
     const std::size_t equals = argument.find('=');
     const std::string name = argument.substr(0, equals);
-    if (valueOptions.contains(name)) {
+    if (optionalValueOptions.contains(name)) {
+      if (equals != std::string::npos) {
+        parsed.values[name] = argument.substr(equals + 1);
+      } else {
+        parsed.flags.insert(name);
+      }
+    } else if (valueOptions.contains(name)) {
       if (equals != std::string::npos) {
         parsed.values[name] = argument.substr(equals + 1);
       } else if (i + 1 < arguments.size()) {
@@ -33,6 +39,7 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments, const 
         parsed.error = "option " + name + " needs a value";
         return parsed;
       }
+      parsed.allValues[name].push_back(parsed.values[name]);
     } else if (flagOptions.contains(name) && equals == std::string::npos) {
       parsed.flags.insert(name);
     } else if (flagOptions.contains(name)) {

@@ -25,17 +25,20 @@ struct CommandStreams {
 struct ParsedArguments {
   std::vector<std::string> operands;
   std::map<std::string, std::string> values;  // by option name with its dashes; the last one given counts
+  std::map<std::string, std::vector<std::string>> allValues;  // every value given, in order, for an option given again
   std::set<std::string> flags;
   bool help = false;
   std::string error;  // empty, or why the arguments are refused
 };
 
 // Options are "--name=value" or "--name value" for the names in
-// `valueOptions`, "--name" alone for those in `flagOptions`; "-h" and
-// "--help" ask for the usage; "--" ends the options and "-" is an operand
-// (standard input).
+// `valueOptions`, "--name" alone for those in `flagOptions`, and either
+// "--name" alone (a flag) or "--name=value" for those in
+// `optionalValueOptions`; "-h" and "--help" ask for the usage; "--" ends
+// the options and "-" is an operand (standard input).
 ParsedArguments ParseArguments(const std::vector<std::string>& arguments, const std::set<std::string>& valueOptions,
-                               const std::set<std::string>& flagOptions);
+                               const std::set<std::string>& flagOptions,
+                               const std::set<std::string>& optionalValueOptions = {});
 
 // The cell separator a user names: a single character other than a quote or
 // a line end, or "tab" (also "\t" as typed). Nothing when refused.

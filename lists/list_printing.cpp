@@ -114,7 +114,7 @@ std::optional<int> LabelsLeft(FileChannel& file, LabelRecord& scratch) {
 }
 
 void SendListLabels(PrinterChannel& printer, FileChannel& file, LabelRecord& current, Task& task,
-                    const std::function<void(int)>& afterLabel) {
+                    const std::function<void(int)>& afterLabel, int copies) {
   printer.BeginRun();
   bool readToTheFault = false;
   try {
@@ -135,13 +135,13 @@ void SendListLabels(PrinterChannel& printer, FileChannel& file, LabelRecord& cur
       // Labels of the common shape go straight from the file to the
       // printer; any other is read by the rule, the whole label before any
       // of it is printed.
-      if (SendCommonLabels(printer, file, current, task, afterLabel)) continue;
+      if (copies == 1 && SendCommonLabels(printer, file, current, task, afterLabel)) continue;
       ++task.at;
       read([&] { file.ReadFieldsInto(current); });
       // Each label a piece of the run, so that a printer failure tells the
       // label its failing byte belongs to.
       printer.MarkPiece(task.at);
-      SendLabel(printer, current);
+      for (int copy = 0; copy < copies; ++copy) SendLabel(printer, current);
       if (afterLabel) afterLabel(task.at);
     }
     printer.EndRun();

@@ -65,7 +65,11 @@ TEST_F(PrintCommandTest, RefusesWhatItCannotUseAndPrintsNothing) {
       {{"--bogus", "smith"}, "korvan: print: unknown option \"--bogus\"\n"},
       {{"--label"}, "korvan: print: option --label needs a value\n"},
       {{"--label", "home", "smith"}, "korvan: print: too many names: \"smith\"\n"},
-      {{"--copies", "2", "smith"}, "korvan: print: --copies goes with --label\n"},
+      {{"--copies", "2", "--copies-column", "N", "--from", "a.csv"}, "korvan: print: --copies and --copies-column: give one of them\n"},
+      {{"--from", "a.csv", "--groups"}, "korvan: print: --groups is for korvan import: korvan import FILE --groups lists them\n"},
+      {{"--households", "smith"}, "korvan: print: the options of korvan import go with --from\n"},
+      {{"--from", "a.csv", "--households=all"}, "korvan: print: --households=\"all\": give --households or --households=family\n"},
+      {{"smith", "--copies", "0"}, "korvan: print: --copies \"0\": give a number from 1 to 32767\n"},
       {{"--label", "home", "--copies", "0"}, "korvan: print: --copies \"0\": give a number from 1 to 32767\n"},
       {{"--label", "home", "--copies", "32768"}, "korvan: print: --copies \"32768\": give a number from 1 to 32767\n"},
       {{"--label", "home", "--copies", "2x"}, "korvan: print: --copies \"2x\": give a number from 1 to 32767\n"},
@@ -95,6 +99,23 @@ TEST_F(PrintCommandTest, PrintsAListASavedLabelAndAFileEachAsOneJob) {
   EXPECT_EQ(printer.jobs, (std::vector<std::string>{kAnnPrinted + kBoPrinted, kAnnPrinted + kAnnPrinted + kAnnPrinted,
                                                     kAnnPrinted, kAnnPrinted + kBoPrinted}));
   EXPECT_EQ(printer.abandoned, (std::vector<bool>{false, false, false, false}));
+}
+
+// Copies of every label, one label's copies after another, as one job:
+// of a list, of a file, and of each row as its column says.
+TEST_F(PrintCommandTest, CopiesOfEachLabelComeOneAfterAnother) {
+  EXPECT_EQ(Print({"smith", "--copies", "2"}).status, 0);
+  EXPECT_EQ(Print({"--from", "-", "--copies", "3"}, "Bo Ek,  PO Box 7\n").status, 0);
+  const Outcome column = Print({"--from", "-", "--header", "--copies-column", "Cards"},
+                               "Name,Street,Town,State,ZIP,Cards\nAnn Lee,4 Elm Road,\"Oakdale, OH\",,,2\nCy,,,,,0\n"
+                               "Di,,,,,x\nBo Ek,  PO Box 7,,,,\n");
+  EXPECT_EQ(column.status, 1);
+  EXPECT_EQ(column.err, "korvan: print: row 4: Cards \"x\" is no number of copies from 0 to 32767, left out\n");
+  EXPECT_EQ(printer.jobs, (std::vector<std::string>{kAnnPrinted + kAnnPrinted + kBoPrinted + kBoPrinted, kBoPrinted + kBoPrinted + kBoPrinted,
+                                                    kAnnPrinted + kAnnPrinted + kBoPrinted}));
+  const Outcome vcard = Print({"--from", "-", "--copies-column", "Cards"}, "BEGIN:VCARD\r\nFN:Ann\r\nEND:VCARD\r\n");
+  EXPECT_EQ(vcard.status, 2);
+  EXPECT_EQ(vcard.err, "korvan: print: --copies-column is for CSV files, and standard input is a vCard file; nothing was printed\n");
 }
 
 TEST_F(PrintCommandTest, AFileIsReadAsTheImportReadsItWithItsReports) {

@@ -1,5 +1,6 @@
 #include "commands/print_command.h"
 
+#include <algorithm>
 #include <charconv>
 #include <iostream>
 #include <optional>
@@ -144,18 +145,30 @@ class Printing {
     const std::string notes = host_.printerNotes ? host_.printerNotes() : std::string();
     streams_.err << notes;
     if (!failure_.empty()) err_.Line(failure_);
+    if (!printerHint_.empty()) err_.Line(printerHint_);
     return !notes.empty();
   }
 
   bool ProgressShown() const { return host_.progressShown && !options_.quiet; }
 
-  // A print cut short: the job given up, and why, as the program tells it.
-  int Failed(const Task& task, const RunTimeError& error, PrintProgress& progress, std::int64_t done) {
+  // A print cut short: the job given up, and why, as the program tells it,
+  // with the printer that failed and the setting that chooses it.
+  int Failed(const Task& task, const RunTimeError& error, PrintProgress& progress) {
     const std::optional<int> piece = printer_.FailedPiece();
     printer_.AbandonRun();
-    progress.Finish(done);
+    progress.Finish(LabelsDone(task, error, piece));
     failure_ = UntoldFailureText(task, error, piece);
+    if (error.origin == ErrorOrigin::kPrinter && host_.printerHint) printerHint_ = host_.printerHint(error);
     return 1;
+  }
+
+  // The labels that went to the printer before a failure: those before the
+  // piece that holds the failing byte (the first, for a printer that could
+  // not be opened), every one for a job that failed as it ended, those
+  // before the label being read for a file's error.
+  static std::int64_t LabelsDone(const Task& task, const RunTimeError& error, std::optional<int> failedPiece) {
+    if (error.origin != ErrorOrigin::kPrinter) return std::max(task.at - 1, 0);
+    return failedPiece ? std::max(*failedPiece - 1, 0) : task.at;
   }
 
   // A file that cannot be read as addresses: the job given up, and why.
@@ -197,7 +210,7 @@ class Printing {
       SendListLabels(printer_, file, label, task, afterLabel);
     } catch (const RunTimeError& error) {
       file.CloseQuietly();
-      return Failed(task, error, progress, task.at - 1);
+      return Failed(task, error, progress);
     }
     progress.Finish(task.at);
     file.CloseQuietly();
@@ -226,7 +239,7 @@ class Printing {
         progress.Update(copy - 1);
       });
     } catch (const RunTimeError& error) {
-      return Failed(task, error, progress, task.at - 1);
+      return Failed(task, error, progress);
     }
     progress.Finish(options_.copies);
     return 0;
@@ -273,7 +286,7 @@ class Printing {
     } catch (const InputFileFailure& failure) {
       return Refused(failure.why + (task.at == 0 ? "; nothing was printed" : ""), progress, task.at);
     } catch (const RunTimeError& error) {
-      return Failed(task, error, progress, task.at - 1);
+      return Failed(task, error, progress);
     }
     progress.Finish(task.at);
     if (task.at == 0) reports.Note(std::string(options_.file.file == "-" ? "standard input" : options_.file.file) +
@@ -288,6 +301,7 @@ class Printing {
   PrinterChannel printer_;
   ImportReports reports_;  // of a file's reading
   std::string failure_;    // why the print stopped or was refused, told last
+  std::string printerHint_;  // after a printer's failure: which printer, chosen how
 };
 
 }  // namespace

@@ -54,8 +54,11 @@ void TakeLabel(LabelRecord& label, const char* from, const char* to) {
 bool SendCommonLabels(PrinterChannel& printer, FileChannel& file, LabelRecord& current, Task& task,
                       const std::function<void(int)>& afterLabel) {
   PlainLineScan lines = file.PlainLines(kPrinterWidth);
-  // The printer is opened only for a label read whole, as SendLabel does.
+  // The printer is opened only for a label read whole, as SendLabel does,
+  // and as the label's piece: a printer that cannot be opened stops the
+  // run at this label, as it would stop it at a label sent by the rule.
   if (PlainLineScan first = lines; !first.Next(current.size(), [](std::string_view) {})) return false;
+  printer.MarkPiece(task.at + 1);
   const std::span<char> room = printer.RoomForLines();
   if (room.empty()) return false;
   char* const full = room.data() + room.size();

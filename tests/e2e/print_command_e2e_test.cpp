@@ -125,6 +125,41 @@ TEST_F(PrintCommandEndToEnd, ShowsItsProgressWhereStandardErrorIsATerminal) {
   EXPECT_EQ(quiet.Output(), "");
 }
 
+// A printer that cannot be opened, with standard error a terminal, where
+// the progress is shown: the print stops at its first label, told in the
+// menu's words with the printer named, and ends with status 1.
+class PrinterNotThere : public PrintCommandEndToEnd, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(PrinterNotThere, StopsAtTheFirstLabelAndNamesThePrinter) {
+  const std::string setting = GetParam();
+  // Lines of under 80 bytes, which go from the list straight into the
+  // printer's room, as most lists' do.
+  WriteBytes(directory.path() / "PLAIN.LPI", QuotedLines({"Ann Lee", "4 Elm Road", "Oakdale, OH", "", ""}) +
+                                                QuotedLines({"Bo Ek", "PO Box 7", "", "", ""}));
+  RunOptions options = Korvan(setting, {"print", "plain"});
+  if (setting.empty()) {
+    if (fs::exists("/dev/usb/lp0") || fs::exists("/dev/lp0")) GTEST_SKIP() << "this machine has a printer device";
+    options.environment.erase("KORVAN_LPT1");
+  }
+  PtyTerminal terminal(options);
+  EXPECT_EQ(terminal.WaitForExit(), 1) << terminal.Output();
+  const std::string shown = terminal.Output();
+  // (With its rate after it, once a millisecond has passed.)
+  EXPECT_NE(shown.find("\rkorvan: print: 0 of 2 labels [....................]"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("\r\nkorvan: print: printing the list PLAIN stopped at label 1 of 2: Device unavailable ("),
+            std::string::npos)
+      << shown;
+  EXPECT_NE(shown.find("\r\nkorvan: print: the printer was "), std::string::npos) << shown;
+  EXPECT_NE(shown.find("chooses it: a printer device, a file, |command, pdf:FILE or pdf|command (see korvan(1))\r\n"),
+            std::string::npos)
+      << shown;
+}
+
+INSTANTIATE_TEST_SUITE_P(Printers, PrinterNotThere, ::testing::Values("", "/no/such/dir/x.prn", "pdf:/no/such/x.pdf"),
+                         [](const auto& param) {
+                           return std::string(param.index == 0 ? "Unset" : param.index == 1 ? "File" : "PdfFile");
+                         });
+
 // A command that takes nothing: the print waits for it until SIGTERM (or
 // SIGINT, Ctrl+C in a shell: no break here), which stops the command's
 // process group and ends the print with 128 + the signal.

@@ -58,7 +58,10 @@ int OnPrinter(const korvan::CommandCall& call) {
                            return korvan::PrinterHint(error,
                                                       korvan::PrinterInUseOf(korvan::Lpt1SettingFromEnvironment()));
                          }};
-  const int status = korvan::PrintCommand(arguments, host, korvan::CommandStreams{std::cin, call.out, call.err});
+  int status = korvan::PrintCommand(arguments, host, korvan::CommandStreams{std::cin, call.out, call.err});
+  // A request to end that came as the print ended is not lost: the status
+  // says it.
+  if (const int signal = korvan::TerminationSignal(); signal != 0) status = 128 + signal;
   korvan::RestoreSignalHandlers();
   return status;
 }

@@ -129,7 +129,8 @@ bool PdfFileSink::WaitUntilWritable() {
     // that comes just before poll() still cuts the wait short.
     pollfd waits[2] = {{fd_, POLLOUT, 0}, {TerminationWakeDescriptor(), POLLIN, 0}};
     // POLLERR: the reader has gone, which the next write reports.
-    if (poll(waits, waits[1].fd >= 0 ? 2 : 1, -1) > 0 && (waits[0].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) {
+    if (poll(waits, waits[1].fd >= 0 ? 2 : 1, SignalPollLimitMs()) > 0 &&
+        (waits[0].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) {
       return true;
     }
   }

@@ -52,10 +52,19 @@ TEST_F(RemovedDirectoryEndToEnd, ImportIsRefusedWithPathNotFound) {
   EXPECT_EQ(run.errors, "korvan: import: GONE.LPI: Path not found; nothing was changed\n");
 }
 
-TEST_F(RemovedDirectoryEndToEnd, ExportFindsNoList) {
-  const PipedRun run = RunInGone("export GONE");
-  EXPECT_EQ(run.exitStatus, 2);
-  EXPECT_EQ(run.errors, "korvan: export: GONE.LPI: File not found\n");
+// A removed directory holds no file: the list to read is a path not found,
+// as the one to make is.
+TEST_F(RemovedDirectoryEndToEnd, ExportAndPrintSayPathNotFound) {
+  const PipedRun exported = RunInGone("export GONE");
+  EXPECT_EQ(exported.exitStatus, 2);
+  EXPECT_EQ(exported.errors, "korvan: export: GONE.LPI: Path not found\n");
+  const PipedRun printed = RunInGone("print GONE");
+  EXPECT_EQ(printed.exitStatus, 2);
+  EXPECT_EQ(printed.errors, "korvan: print: the list GONE: Path not found (GONE.LPI: No such file or directory)\n");
+  const PipedRun label = RunInGone("print --label GONELBL");
+  EXPECT_EQ(label.exitStatus, 2);
+  EXPECT_EQ(label.errors,
+            "korvan: print: the saved label GONELBL: Path not found (GONELBL.LP1: No such file or directory)\n");
 }
 
 TEST_F(RemovedDirectoryEndToEnd, TheProgramTellsTheFilesItCouldNotMake) {

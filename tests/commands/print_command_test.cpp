@@ -98,6 +98,23 @@ TEST_F(PrintCommandTest, PrintsAListASavedLabelAndAFileEachAsOneJob) {
   EXPECT_EQ(printer.abandoned, (std::vector<bool>{false, false, false, false}));
 }
 
+// The bounds of --copies are the menu's: 32767 copies print, one job.
+TEST_F(PrintCommandTest, TheMostCopiesArePrinted) {
+  const Outcome most = Print({"--label", "home", "--copies", "32767"});
+  EXPECT_EQ(most.status, 0) << most.err;
+  ASSERT_EQ(printer.jobs.size(), 1u);
+  EXPECT_EQ(printer.jobs[0].size(), 32767 * kAnnPrinted.size());
+}
+
+// Empty labels wait for one with text; those at the file's end, after the
+// last with text, are printed too, as the rows that made them asked.
+TEST_F(PrintCommandTest, EmptyLabelsAtTheEndOfAFileArePrinted) {
+  const Outcome outcome = Print({"--from", "-", "--lines", "1"}, "Ann,x\n,y\n,z\n");
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  const std::string emptyLabel = "\r\n\r\n\r\n\r\n\r\n\r\n";
+  EXPECT_EQ(printer.jobs, (std::vector<std::string>{"Ann\r\n\r\n\r\n\r\n\r\n\r\n" + emptyLabel + emptyLabel}));
+}
+
 TEST_F(PrintCommandTest, AFileIsReadAsTheImportReadsItWithItsReports) {
   // Empty labels are held back until one with text comes; one that
   // changed is told, and makes the status 1.

@@ -1,5 +1,8 @@
 #include "commands/command_options.h"
 
+#include <ostream>
+
+#include "console/message_writer.h"
 #include "console/text.h"
 
 namespace korvan {
@@ -46,6 +49,28 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments, const 
   return parsed;
 }
 
+bool StartCommand(std::string_view name, const std::vector<std::string>& arguments,
+                  const std::set<std::string>& valueOptions, const std::set<std::string>& flagOptions,
+                  std::string_view usage, const CommandStreams& streams,
+                  const std::function<void(const ParsedArguments&)>& take, int& exitStatus) {
+  const ParsedArguments parsed = ParseArguments(arguments, valueOptions, flagOptions);
+  if (parsed.help && parsed.error.empty()) {
+    streams.out << usage;
+    exitStatus = 0;
+    return false;
+  }
+  try {
+    if (!parsed.error.empty()) throw Refusal(parsed.error);
+    take(parsed);
+  } catch (const Refusal& refusal) {
+    MessageWriter(streams.err, "korvan: " + std::string(name) + ": ").Line(refusal.why());
+    streams.err << MessageLine("Try 'korvan " + std::string(name) + " --help'.", "");
+    exitStatus = 2;
+    return false;
+  }
+  return true;
+}
+
 std::optional<char> ParseSeparator(const std::string& text) {
   if (text == "tab" || text == "TAB" || text == "\\t") return '\t';
   if (text.size() != 1) return std::nullopt;
@@ -60,7 +85,5 @@ std::string WithoutListExtension(std::string name) {
   }
   return name;
 }
-
-
 
 }  // namespace korvan

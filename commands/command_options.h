@@ -2,6 +2,7 @@
 // What the commands without the screen share: the streams they run on, and
 // the reading of their arguments.
 
+#include <functional>
 #include <iosfwd>
 #include <map>
 #include <optional>
@@ -36,6 +37,18 @@ struct ParsedArguments {
 // (standard input).
 ParsedArguments ParseArguments(const std::vector<std::string>& arguments, const std::set<std::string>& valueOptions,
                                const std::set<std::string>& flagOptions);
+
+// The start every command with options makes: `arguments` read against the
+// options it takes; -h or --help answered with `usage` on standard output;
+// otherwise `take` makes the command's options of what was read, throwing
+// Refusal for what it cannot use. A refusal, the reading's own among them,
+// is told on standard error after "korvan NAME: ", with the hint to the
+// usage. False, with `exitStatus` 0 after the usage or 2 after a refusal,
+// when the command is to end there.
+bool StartCommand(std::string_view name, const std::vector<std::string>& arguments,
+                  const std::set<std::string>& valueOptions, const std::set<std::string>& flagOptions,
+                  std::string_view usage, const CommandStreams& streams,
+                  const std::function<void(const ParsedArguments&)>& take, int& exitStatus);
 
 // The cell separator a user names: a single character other than a quote or
 // a line end, or "tab" (also "\t" as typed). Nothing when refused.

@@ -95,7 +95,6 @@ struct ExportOptions {
 };
 
 ExportOptions ParseExportArguments(const ParsedArguments& parsed, FileSystem& files) {
-  if (!parsed.error.empty()) throw Refusal(parsed.error);
   if (parsed.operands.size() != 1)
     throw Refusal(parsed.operands.empty() ? "the list's name is needed" : "too many names: " + Quoted(parsed.operands[1]));
   ExportOptions options;
@@ -201,19 +200,11 @@ ExportRead WriteRows(FileChannel& list, const ExportOptions& options, Output& ou
 int ExportCommand(const std::vector<std::string>& arguments, FileSystem& files, const CommandStreams& streams) {
   SetCommandSignals(PipeEnd::kEndsTheCommand);
   MessageWriter err(streams.err, "korvan: export: ");
-  const ParsedArguments parsed = ParseArguments(arguments, {"--separator"}, {"--header", "--bom"});
-  if (parsed.help && parsed.error.empty()) {
-    streams.out << kExportUsage;
-    return 0;
-  }
   ExportOptions options;
-  try {
-    options = ParseExportArguments(parsed, files);
-  } catch (const Refusal& refusal) {
-    err.Line(refusal.why());
-    streams.err << MessageLine("Try 'korvan export --help'.", "");
-    return 2;
-  }
+  int status = 0;
+  const auto take = [&](const ParsedArguments& parsed) { options = ParseExportArguments(parsed, files); };
+  if (!StartCommand("export", arguments, {"--separator"}, {"--header", "--bom"}, kExportUsage, streams, take, status))
+    return status;
 
   FileChannel list(files);
   try {

@@ -86,7 +86,6 @@ struct ImportOptions {
 };
 
 ImportOptions ParseImportArguments(const ParsedArguments& parsed) {
-  if (!parsed.error.empty()) throw Refusal(parsed.error);
   if (parsed.operands.size() != 2)
     throw Refusal(parsed.operands.size() < 2 ? "the file and the list's name are needed" : "too many names: " + Quoted(parsed.operands[2]));
   ImportOptions options;
@@ -135,14 +134,10 @@ int ImportCommand(const std::vector<std::string>& arguments, PosixFileSystem& fi
   MessageWriter err(streams.err, "korvan: import: ");
   std::set<std::string> flags = kAddressFileFlagOptions;
   flags.insert("--replace");
-  const ParsedArguments parsed = ParseArguments(arguments, kAddressFileValueOptions, flags);
-  if (parsed.help && parsed.error.empty()) {
-    streams.out << kImportUsage;
-    return 0;
-  }
   ImportOptions options;
   DosPath path;
-  try {
+  int status = 0;
+  const auto take = [&](const ParsedArguments& parsed) {
     options = ParseImportArguments(parsed);
     options.name = WithoutListExtension(options.name);
     try {
@@ -150,11 +145,8 @@ int ImportCommand(const std::vector<std::string>& arguments, PosixFileSystem& fi
     } catch (const RunTimeError& error) {
       throw Refusal("list name " + Quoted(options.name) + ": " + std::string(ErrorMessage(error.number)));
     }
-  } catch (const Refusal& refusal) {
-    err.Line(refusal.why());
-    streams.err << MessageLine("Try 'korvan import --help'.", "");
-    return 2;
-  }
+  };
+  if (!StartCommand("import", arguments, kAddressFileValueOptions, flags, kImportUsage, streams, take, status)) return status;
   const std::string listName = ShownListName(options.name, path);
   if (options.file.file == "-" && standardInputClosed) {
     err.Line("standard input is closed: give the file's name, or - with a file or a pipe on standard input; nothing was changed");

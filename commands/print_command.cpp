@@ -72,7 +72,6 @@ int CopiesOf(const std::string& text) {
 }
 
 PrintOptions ParsePrintArguments(const ParsedArguments& parsed) {
-  if (!parsed.error.empty()) throw Refusal(parsed.error);
   PrintOptions options;
   options.quiet = parsed.flags.contains("--quiet");
   const auto label = parsed.values.find("--label");
@@ -311,19 +310,10 @@ int PrintCommand(const std::vector<std::string>& arguments, PrintHost& host, con
   values.insert({"--label", "--copies", "--from"});
   std::set<std::string> flags = kAddressFileFlagOptions;
   flags.insert("--quiet");
-  const ParsedArguments parsed = ParseArguments(arguments, values, flags);
-  if (parsed.help && parsed.error.empty()) {
-    streams.out << kPrintUsage;
-    return 0;
-  }
   PrintOptions options;
-  try {
-    options = ParsePrintArguments(parsed);
-  } catch (const Refusal& refusal) {
-    MessageWriter(streams.err, "korvan: print: ").Line(refusal.why());
-    streams.err << MessageLine("Try 'korvan print --help'.", "");
-    return 2;
-  }
+  int status = 0;
+  const auto take = [&options](const ParsedArguments& parsed) { options = ParsePrintArguments(parsed); };
+  if (!StartCommand("print", arguments, values, flags, kPrintUsage, streams, take, status)) return status;
   return Printing(options, host, streams).Run();
 }
 

@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <regex>
 #include <string>
-#include <thread>
 
 #include "tests/e2e/menu_steps.h"
 #include "tests/support/pty_terminal.h"
@@ -314,7 +313,9 @@ TEST_P(EndingSignal, InTheMiddleEndsTheJobInOrder) {
   PtyTerminal terminal(Korvan("|echo $$ > '" + pidFile + "'; exec sleep 60", {"print", "big", "--quiet"}));
   ASSERT_TRUE(terminal.WaitUntil([&] { return fs::exists(pidFile) && !ReadBytes(pidFile).empty(); }));
   const pid_t command = std::stoi(ReadBytes(pidFile));
-  std::this_thread::sleep_for(100ms);
+  // In the middle: the command started, the print waiting for it to read,
+  // asleep in its wait, the only one once the command has begun.
+  ASSERT_TRUE(terminal.WaitUntil([&] { return ReadProcessFacts(terminal.Pid()).state == 'S'; }));
   terminal.Signal(GetParam());
   EXPECT_EQ(terminal.WaitForExit(3s), 128 + GetParam());
   // The command is gone with the job.

@@ -69,10 +69,11 @@ TEST_F(RemovedDirectoryEndToEnd, ExportAndPrintSayPathNotFound) {
 
 TEST_F(RemovedDirectoryEndToEnd, TheProgramTellsTheFilesItCouldNotMake) {
   // Choice 3 finds no list and puts its route in force; the list and the
-  // label cannot be made.
+  // label cannot be made. The print that found no list is told too.
   const PipedRun run = RunInGone("", "3\r2\rgonetwo\r1\rAnn\r\r\r\r\rYYgonelbl\r5\ry");
   EXPECT_EQ(run.exitStatus, 1);
   EXPECT_EQ(run.errors,
+            "korvan: printing a mailing list failed: File not found\n"
             "korvan: writing the list GONETWO failed: Path not found (GONETWO.LPI: No such file or directory)\n"
             "korvan: saving the label GONELBL failed: Path not found (GONELBL.LP1: No such file or directory)\n");
 }

@@ -146,7 +146,8 @@ int ImportCommand(const std::vector<std::string>& arguments, PosixFileSystem& fi
       throw Refusal("list name " + Quoted(options.name) + ": " + std::string(ErrorMessage(error.number)));
     }
   };
-  if (!StartCommand("import", arguments, kAddressFileValueOptions, flags, kImportUsage, streams, take, status)) return status;
+  if (!StartCommand("import", arguments, kAddressFileValueOptions, flags, kImportUsage, streams, take, status))
+    return status;
   const std::string listName = ShownListName(options.name, path);
   if (options.file.file == "-" && standardInputClosed) {
     err.Line("standard input is closed: give the file's name, or - with a file or a pipe on standard input; nothing was changed");

@@ -70,8 +70,8 @@ void InputFile::CheckWhole(bool atEnd) const {
                            " had been read"};
   }
   if (atEnd && readTo_ < sizeAtOpen_) {
-    throw InputFileFailure{cut + "it held " + std::to_string(sizeAtOpen_) + " bytes when it was opened, and its end came after " +
-                           std::to_string(readTo_)};
+    throw InputFileFailure{cut + "it held " + std::to_string(sizeAtOpen_) +
+                           " bytes when it was opened, and its end came after " + std::to_string(readTo_)};
   }
 }
 
@@ -100,7 +100,9 @@ bool InputFile::Next(std::string& bytes) {
       return got > 0;
     }
     // EAGAIN: a FIFO opened without waiting that has nothing yet.
-    if (errno != EINTR && errno != EAGAIN) throw InputFileFailure{"cannot read " + Source() + ": " + std::strerror(errno)};
+    if (errno != EINTR && errno != EAGAIN) {
+      throw InputFileFailure{"cannot read " + Source() + ": " + std::strerror(errno)};
+    }
   }
 }
 

@@ -144,8 +144,9 @@ PrinterFailure Lpt1Printer::OpenPath(const std::string& path, bool create) {
   // the write fails and the status tells why. A driver that refuses it
   // still prints, and is told at the end.
   if (printerDevice_ && ioctl(fd_, LPABORT, 1) != 0) {
-    const std::string note = MessageLine(path_ + ": the printer cannot be set to report its trouble (LPABORT: " +
-                                         std::strerror(errno) + "), so a printer in trouble holds the print until it is ended");
+    const std::string note =
+        MessageLine(path_ + ": the printer cannot be set to report its trouble (LPABORT: " + std::strerror(errno) +
+                    "), so a printer in trouble holds the print until it is ended");
     if (deviceNotes_.find(note) == std::string::npos) deviceNotes_ += note;
   }
   return PrinterFailure::kNone;

@@ -210,7 +210,8 @@ int PrinterCommand::Wait(JobWait& wait) {
   // Without a pidfd the end is looked for now and then; without a wake-up
   // pipe, the request to end.
   const int limit = SignalPollLimitMs();
-  const int ready = poll(wait.fds, wait.count, exit_ >= 0 ? limit : limit < 0 ? kExitPollMs : std::min(limit, kExitPollMs));
+  const int timeout = exit_ >= 0 ? limit : limit < 0 ? kExitPollMs : std::min(limit, kExitPollMs);
+  const int ready = poll(wait.fds, wait.count, timeout);
   if (errorOutput_ >= 0 && wait.errorsAt < wait.count && wait.fds[wait.errorsAt].revents != 0) TakeErrorOutput();
   // A stop asked for (SIGTSTP) is made now, the terminal given back, not
   // once the command reads again or ends; the command, in a session of its

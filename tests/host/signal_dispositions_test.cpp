@@ -73,8 +73,11 @@ TEST(SignalDispositionsTest, TheHandlersOfTheProgramAndTheCommandsLeaveTheProces
         signal(SIGHUP, SIG_IGN);
         signal(SIGTERM, Handler);
         signal(SIGTSTP, OtherHandler);
+        // Every action as found, a sanitizer's crash handlers among them.
+        void (*found[NSIG])(int) = {};
+        for (int signal = 1; signal < NSIG; ++signal) found[signal] = ActionOf(signal);
         InstallSignalHandlers(Interrupt::kEndsTheProgram);
-        if (ActionOf(SIGTSTP) != OtherHandler || ActionOf(SIGCONT) != SIG_DFL) std::_Exit(1);
+        if (ActionOf(SIGTSTP) != OtherHandler || ActionOf(SIGCONT) != found[SIGCONT]) std::_Exit(1);
         if (ActionOf(SIGTERM) == Handler || ActionOf(SIGPIPE) != SIG_IGN) std::_Exit(2);
         RestoreSignalHandlers();
         InstallSignalHandlers(Interrupt::kIsABreak);
@@ -84,10 +87,10 @@ TEST(SignalDispositionsTest, TheHandlersOfTheProgramAndTheCommandsLeaveTheProces
           RemovedOnSignal removal("/nonexistent/file");
           if (ActionOf(SIGTERM) == Handler || ActionOf(SIGHUP) != SIG_IGN) std::_Exit(4);
         }
-        const bool asFound = ActionOf(SIGHUP) == SIG_IGN && ActionOf(SIGTERM) == Handler &&
-                             ActionOf(SIGTSTP) == OtherHandler && ActionOf(SIGPIPE) == SIG_DFL &&
-                             ActionOf(SIGWINCH) == SIG_DFL && ActionOf(SIGSEGV) == SIG_DFL;
-        std::_Exit(asFound ? 0 : 5);
+        for (int signal = 1; signal < NSIG; ++signal) {
+          if (ActionOf(signal) != found[signal]) std::_Exit(5);
+        }
+        std::_Exit(0);
       },
       ::testing::ExitedWithCode(0), "");
 }

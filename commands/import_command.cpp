@@ -89,10 +89,10 @@ const std::string_view kImportUsage =
     "the rest are counted.\n"
     "\n"
     "The list is written whole beside NAME.LPI and takes its place only at the\n"
-    "end, so that a failure (a full disk, a file that cannot be read) leaves the\n"
-    "list there as it was. A list that another run of Korvan is writing is not\n"
-    "replaced. XML, HTML, PDF and ZIP files (.fods, .ods, .xlsx) are refused:\n"
-    "save them as CSV first.\n"
+    "end, so that a failure (a full disk, a file that cannot be read or is cut\n"
+    "short while it is read) leaves the list there as it was. A list that\n"
+    "another run of Korvan is writing is not replaced. XML, HTML, PDF and ZIP\n"
+    "files (.fods, .ods, .xlsx) are refused: save them as CSV first.\n"
     "\n"
     "Exit status: 0 when every row or contact was taken as it was; 1 when\n"
     "something was changed, left out or reported (the list is written); 2 when\n"
@@ -108,7 +108,6 @@ struct ImportOptions {
 };
 
 ImportOptions ParseImportArguments(const ParsedArguments& parsed) {
-  if (!parsed.error.empty()) throw Refusal(parsed.error);
   for (const char* option : {"--copies", "--copies-column"})
     if (parsed.values.contains(option))
       throw Refusal(std::string(option) + " is for korvan print: a list holds each label once");
@@ -184,36 +183,30 @@ int ImportCommand(const std::vector<std::string>& arguments, PosixFileSystem& fi
   SetCommandSignals(PipeEnd::kFailsTheWrite);
   const bool standardInputClosed = &streams.in == &std::cin && StandardInputClosed();
   MessageWriter err(streams.err, "korvan: import: ");
-  std::set<std::string> flags = kAddressFileFlagOptions;
-  flags.insert("--replace");
-  std::set<std::string> values = kAddressFileValueOptions;
-  values.insert("--copies");  // told that it is for korvan print
-  const ParsedArguments parsed = ParseArguments(arguments, values, flags, kAddressFileOptionalValueOptions);
-  if (parsed.help && parsed.error.empty()) {
-    streams.out << kImportUsage;
-    return 0;
-  }
+  OptionNames names{kAddressFileValueOptions, kAddressFileFlagOptions, kAddressFileOptionalValueOptions};
+  names.flags.insert("--replace");
+  names.values.insert("--copies");  // told that it is for korvan print
   ImportOptions options;
   DosPath path;
-  try {
+  int status = 0;
+  const auto take = [&](const ParsedArguments& parsed) {
     options = ParseImportArguments(parsed);
-    if (options.file.mailing.listGroups) {
-      if (options.file.file == "-" && standardInputClosed) {
-        err.Line("standard input is closed: give the file's name, or - with a file or a pipe on standard input");
-        return 2;
-      }
-      return ListGroups(options, streams, err);
-    }
+    // --groups names no list.
+    if (options.file.mailing.listGroups) return;
     options.name = WithoutListExtension(options.name);
     try {
       path = FormFileName(options.name, ".lpi", files.CurrentDirectory());
     } catch (const RunTimeError& error) {
       throw Refusal("list name " + Quoted(options.name) + ": " + std::string(ErrorMessage(error.number)));
     }
-  } catch (const Refusal& refusal) {
-    err.Line(refusal.why());
-    streams.err << MessageLine("Try 'korvan import --help'.", "");
-    return 2;
+  };
+  if (!StartCommand("import", arguments, names, kImportUsage, streams, take, status)) return status;
+  if (options.file.mailing.listGroups) {
+    if (options.file.file == "-" && standardInputClosed) {
+      err.Line("standard input is closed: give the file's name, or - with a file or a pipe on standard input");
+      return 2;
+    }
+    return ListGroups(options, streams, err);
   }
   const std::string listName = ShownListName(options.name, path);
   if (options.file.file == "-" && standardInputClosed) {

@@ -1,5 +1,6 @@
 #include "commands/print_command.h"
 
+#include <algorithm>
 #include <charconv>
 #include <iostream>
 #include <optional>
@@ -82,7 +83,6 @@ int CopiesOf(const std::string& text) {
 }
 
 PrintOptions ParsePrintArguments(const ParsedArguments& parsed) {
-  if (!parsed.error.empty()) throw Refusal(parsed.error);
   PrintOptions options;
   options.quiet = parsed.flags.contains("--quiet");
   const auto label = parsed.values.find("--label");
@@ -159,18 +159,30 @@ class Printing {
     const std::string notes = host_.printerNotes ? host_.printerNotes() : std::string();
     streams_.err << notes;
     if (!failure_.empty()) err_.Line(failure_);
+    if (!printerHint_.empty()) err_.Line(printerHint_);
     return !notes.empty();
   }
 
   bool ProgressShown() const { return host_.progressShown && !options_.quiet; }
 
-  // A print cut short: the job given up, and why, as the program tells it.
-  int Failed(const Task& task, const RunTimeError& error, PrintProgress& progress, std::int64_t done) {
+  // A print cut short: the job given up, and why, as the program tells it,
+  // with the printer that failed and the setting that chooses it.
+  int Failed(const Task& task, const RunTimeError& error, PrintProgress& progress) {
     const std::optional<int> piece = printer_.FailedPiece();
     printer_.AbandonRun();
-    progress.Finish(done);
+    progress.Finish(LabelsDone(task, error, piece));
     failure_ = UntoldFailureText(task, error, piece);
+    if (error.origin == ErrorOrigin::kPrinter && host_.printerHint) printerHint_ = host_.printerHint(error);
     return 1;
+  }
+
+  // The labels that went to the printer before a failure: those before the
+  // piece that holds the failing byte (the first, for a printer that could
+  // not be opened), every one for a job that failed as it ended, those
+  // before the label being read for a file's error.
+  static std::int64_t LabelsDone(const Task& task, const RunTimeError& error, std::optional<int> failedPiece) {
+    if (error.origin != ErrorOrigin::kPrinter) return std::max(task.at - 1, 0);
+    return failedPiece ? std::max(*failedPiece - 1, 0) : task.at;
   }
 
   // A file that cannot be read as addresses: the job given up, and why.
@@ -212,7 +224,7 @@ class Printing {
       SendListLabels(printer_, file, label, task, afterLabel, options_.copies);
     } catch (const RunTimeError& error) {
       file.CloseQuietly();
-      return Failed(task, error, progress, task.at - 1);
+      return Failed(task, error, progress);
     }
     progress.Finish(task.at);
     file.CloseQuietly();
@@ -241,7 +253,7 @@ class Printing {
         progress.Update(copy - 1);
       });
     } catch (const RunTimeError& error) {
-      return Failed(task, error, progress, task.at - 1);
+      return Failed(task, error, progress);
     }
     progress.Finish(options_.copies);
     return 0;
@@ -293,7 +305,7 @@ class Printing {
     } catch (const InputFileFailure& failure) {
       return Refused(failure.why + (task.at == 0 ? "; nothing was printed" : ""), progress, task.at);
     } catch (const RunTimeError& error) {
-      return Failed(task, error, progress, task.at - 1);
+      return Failed(task, error, progress);
     }
     progress.Finish(task.at);
     if (task.at == 0) reports.Note(std::string(options_.file.file == "-" ? "standard input" : options_.file.file) +
@@ -308,28 +320,19 @@ class Printing {
   PrinterChannel printer_;
   ImportReports reports_;  // of a file's reading
   std::string failure_;    // why the print stopped or was refused, told last
+  std::string printerHint_;  // after a printer's failure: which printer, chosen how
 };
 
 }  // namespace
 
 int PrintCommand(const std::vector<std::string>& arguments, PrintHost& host, const CommandStreams& streams) {
-  std::set<std::string> values = kAddressFileValueOptions;
-  values.insert({"--label", "--copies", "--from"});
-  std::set<std::string> flags = kAddressFileFlagOptions;
-  flags.insert("--quiet");
-  const ParsedArguments parsed = ParseArguments(arguments, values, flags, kAddressFileOptionalValueOptions);
-  if (parsed.help && parsed.error.empty()) {
-    streams.out << kPrintUsage;
-    return 0;
-  }
+  OptionNames names{kAddressFileValueOptions, kAddressFileFlagOptions, kAddressFileOptionalValueOptions};
+  names.values.insert({"--label", "--copies", "--from"});
+  names.flags.insert("--quiet");
   PrintOptions options;
-  try {
-    options = ParsePrintArguments(parsed);
-  } catch (const Refusal& refusal) {
-    MessageWriter(streams.err, "korvan: print: ").Line(refusal.why());
-    streams.err << MessageLine("Try 'korvan print --help'.", "");
-    return 2;
-  }
+  int status = 0;
+  const auto take = [&options](const ParsedArguments& parsed) { options = ParsePrintArguments(parsed); };
+  if (!StartCommand("print", arguments, names, kPrintUsage, streams, take, status)) return status;
   return Printing(options, host, streams).Run();
 }
 

@@ -18,13 +18,11 @@
 #include "console/end_report.h"
 #include "console/message_writer.h"
 #include "host/end_messages.h"
-#include "pdf/glabels_catalogue.h"
 #include "host/key_decoder.h"
 #include "pdf/stock_setting.h"
 #include "host/lpt1_device.h"
 #include "host/lpt1_printer.h"
 #include "host/monotonic_time.h"
-#include "pdf/pdf_printer.h"
 #include "host/posix_file_system.h"
 #include "host/presenter.h"
 #include "host/redirected_keys.h"
@@ -58,12 +56,8 @@ void WriteOnStandardError(const std::string& text) {
 class WatchedPrinter : public PrinterDevice {
  public:
   explicit WatchedPrinter(std::string setting)
-      : setting_(setting), device_(MakeLpt1Device(setting, StockSettingFromEnvironment())) {
-    if (PdfPrinterTargetOf(setting_)) {
-      const StockSettingResult labels = ParseStockSetting(StockSettingFromEnvironment(), InstalledCatalogue);
-      labelStock_ = labels.setting ? labels.setting->stock.name : StockSettingFromEnvironment();
-    }
-  }
+      : setting_(setting), device_(MakeLpt1Device(setting, StockSettingFromEnvironment())),
+        labelStock_(PrinterInUseOf(setting_).labelStock) {}
 
   PrinterFailure Open() override {
     if (setting_.empty()) defaultPath_ = DefaultPrinterPath();

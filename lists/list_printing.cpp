@@ -58,8 +58,11 @@ bool SendCommonLabels(PrinterChannel& printer, FileChannel& file, LabelRecord& c
   // have handed on the first lines of the label already: so each label is
   // formed only where it can be left, in room past the labels sent, and the
   // printer is opened only for a label read whole, as SendLabel does, which
-  // this trial on a copy of the scan finds out first.
+  // this trial on a copy of the scan finds out first. It is opened as the
+  // label's piece: a printer that cannot be opened stops the run at this
+  // label, as it would stop it at a label sent by the rule.
   if (PlainLineScan first = lines; !first.Next(current.size(), [](std::string_view) {})) return false;
+  printer.MarkPiece(task.at + 1);
   const std::span<char> room = printer.RoomForLines();
   if (room.empty()) return false;
   char* const full = room.data() + room.size();

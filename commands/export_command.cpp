@@ -203,8 +203,8 @@ int ExportCommand(const std::vector<std::string>& arguments, FileSystem& files, 
   ExportOptions options;
   int status = 0;
   const auto take = [&](const ParsedArguments& parsed) { options = ParseExportArguments(parsed, files); };
-  if (!StartCommand("export", arguments, {.values = {"--separator"}, .flags = {"--header", "--bom"}}, kExportUsage, streams, take, status))
-    return status;
+  const OptionNames names{.values = {"--separator"}, .flags = {"--header", "--bom"}, .optionalValues = {}};
+  if (!StartCommand("export", arguments, names, kExportUsage, streams, take, status)) return status;
 
   FileChannel list(files);
   try {

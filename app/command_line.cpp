@@ -70,9 +70,10 @@ int Fail(std::ostream& err, const std::string& message) {
   return kExitUsage;
 }
 
-// Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on a literal
-// + std::string, here and below.
-std::string Quoted(std::string_view argument) { return std::string("'").append(argument).append("'"); }
+// A word of the command line as the shell would take it back, in single
+// quotes: 'bogus'. Built by appending: GCC 12 at -O3 warns falsely
+// (-Wrestrict) on a literal + std::string, here and below.
+std::string InSingleQuotes(std::string_view argument) { return std::string("'").append(argument).append("'"); }
 
 // --help and --version, then the table's own commands.
 std::vector<Command> AllCommands(const CommandLine& line) {
@@ -150,12 +151,12 @@ int RunCommandLine(const CommandLine& line, std::span<const std::string> argumen
   }
   if (chosen == nullptr) {
     const bool option = !first.empty() && first.front() == '-';
-    return Fail(err, std::string(option ? "unknown option " : "unknown command ").append(Quoted(first)));
+    return Fail(err, std::string(option ? "unknown option " : "unknown command ").append(InSingleQuotes(first)));
   }
   const std::span<const std::string> operands = arguments.subspan(1);
   if (operands.size() < chosen->fewestOperands || operands.size() > chosen->mostOperands) {
     if (chosen->mostOperands == 0) {
-      return Fail(err, std::string(chosen->name).append(" takes no arguments, not ").append(Quoted(operands.front())));
+      return Fail(err, std::string(chosen->name).append(" takes no arguments, not ").append(InSingleQuotes(operands.front())));
     }
     return Fail(err, std::string(chosen->name).append(" takes ").append(chosen->operands));
   }

@@ -3,6 +3,7 @@
 #include "app/error_routes.h"
 #include "app/shell.h"
 #include "console/end_report.h"
+#include "console/untold_failure.h"
 #include "labels/label_entry.h"
 #include "labels/print_copies.h"
 #include "labels/saved_label_view.h"

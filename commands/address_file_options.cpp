@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "console/message_writer.h"
 #include "convert/contact.h"
 #include "convert/line_places.h"
 #include "convert/text_input.h"

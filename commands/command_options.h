@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "convert/refusal.h"
+#include "console/refusal.h"
 
 namespace korvan {
 

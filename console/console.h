@@ -7,8 +7,8 @@
 #include "console/host_interfaces.h"
 #include "console/printer_channel.h"
 #include "console/run_time_error.h"
+#include "console/task.h"
 #include "console/text_screen.h"
-#include "console/untold_failure.h"
 
 namespace korvan {
 

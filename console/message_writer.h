@@ -16,6 +16,10 @@ namespace korvan {
 // `bytes` as it may stand inside a one-line message.
 std::string MessageText(std::string_view bytes);
 
+// Outside text in a message, in double quotes: "SMITH.LPI". Appended: GCC
+// 12 at -O3 warns falsely (-Wrestrict) on "\"" + std::string.
+inline std::string Quoted(std::string_view text) { return std::string("\"").append(text).append("\""); }
+
 // One message line: `prefix` and `text` shown as MessageText shows them,
 // then a line feed.
 std::string MessageLine(std::string_view text, std::string_view prefix = "korvan: ");

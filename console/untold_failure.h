@@ -6,21 +6,11 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "console/run_time_error.h"
+#include "console/task.h"
 
 namespace korvan {
-
-// What a flow is doing that a failure could cut short: set by the flow as
-// it begins the work, cleared by the screen loop after every screen.
-struct Task {
-  std::string what;       // "printing the list SMITH", "saving the label HOME"
-  std::string_view unit = {};   // "label", "copy"; empty for work of one part
-  std::string_view units = {};  // "labels", "copies"
-  int at = 0;             // the part under way, from 1; 0 before the first
-  int of = 0;             // how many parts in all; 0 while unknown
-};
 
 // The message for `task` cut short by `error`, without the program's name:
 // "printing the list SMITH stopped at label 3 of 30: Device unavailable

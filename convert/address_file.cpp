@@ -1,5 +1,6 @@
 #include "convert/address_file.h"
 
+#include "console/message_writer.h"
 #include "convert/address_labels.h"
 #include "convert/contact.h"
 #include "convert/import_reports.h"

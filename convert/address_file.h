@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
+#include "console/refusal.h"
 #include "console/unicode_label.h"
 #include "convert/csv_import.h"
 #include "convert/mailing.h"
-#include "convert/refusal.h"
 #include "files/label_record.h"
 
 namespace korvan {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "console/refusal.h"
 #include "convert/address_labels.h"
 #include "convert/import_reports.h"
-#include "convert/refusal.h"
 
 namespace korvan {
 namespace {

@@ -2,8 +2,9 @@
 
 #include <charconv>
 
+#include "console/message_writer.h"
+#include "console/refusal.h"
 #include "console/text.h"
-#include "convert/refusal.h"
 
 namespace korvan {
 

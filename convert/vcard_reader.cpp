@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "console/refusal.h"
 #include "console/text.h"
 #include "console/utf8.h"
-#include "convert/refusal.h"
 
 namespace korvan {
 namespace {

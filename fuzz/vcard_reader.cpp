@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "console/refusal.h"
 #include "convert/contact.h"
 #include "convert/cp437_conversion.h"
 #include "convert/import_reports.h"
 #include "convert/label_lines.h"
-#include "convert/refusal.h"
 #include "convert/vcard_reader.h"
 #include "fuzz/fed_in_parts.h"
 #include "fuzz/fuzz_check.h"

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "console/printer_channel.h"
-#include "console/untold_failure.h"
+#include "console/task.h"
 #include "files/label_record.h"
 #include "pieces/screen_id.h"
 #include "pieces/session.h"

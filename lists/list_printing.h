@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "console/printer_channel.h"
-#include "console/untold_failure.h"
+#include "console/task.h"
 #include "files/file_channel.h"
 #include "files/label_record.h"
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "convert/refusal.h"
+#include "console/refusal.h"
 
 namespace korvan {
 namespace {

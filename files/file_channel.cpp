@@ -60,7 +60,7 @@ static_assert(std::size(kFailureNumbers) == static_cast<std::size_t>(FileFailure
   return p;
 }
 
-// The common field, a quoted value then a comma or CR LF, all of it in
+// The plain field, a quoted value then a comma or CR LF, all of it in
 // [p, end) and no NUL or end mark before `plainEnd`: where the next field
 // begins, with `close` at the closing quote. Nothing for anything else,
 // which the reading rule then takes byte by byte.
@@ -196,7 +196,7 @@ void FileChannel::ReadFieldInto(LabelLine& line) {
 }
 
 void FileChannel::ReadFieldsInto(std::span<LabelLine> lines) {
-  // The fields of the common shape straight from the window, with its ends
+  // The fields of the plain shape straight from the window, with its ends
   // held here rather than read again after every line assigned. A closing
   // quote before `limit` lies before the window's first NUL or end mark and
   // leaves room for the CR LF after it within the window.
@@ -241,15 +241,15 @@ PlainLineScan FileChannel::PlainLines(std::size_t textLimit) {
   if (mode_ != Mode::kReading || position_ >= filled_) return {};
   if (!marked_) {
     lineEnds_.resize(MarkWords(kReadBufferSize));
-    oddBytes_.resize(MarkWords(kReadBufferSize));
-    MarkLines(buffer_.data(), filled_, lineEnds_.data(), oddBytes_.data());
+    strayBytes_.resize(MarkWords(kReadBufferSize));
+    MarkLines(buffer_.data(), filled_, lineEnds_.data(), strayBytes_.data());
     marked_ = true;
-    nextOdd_.Forget();
+    nextStray_.Forget();
   }
   // The byte at the position is looked at by the scan itself.
-  const std::size_t firstOdd =
-      nextOdd_.From(position_ + 1, [this](std::size_t from) { return FirstOddByte(oddBytes_.data(), from); });
-  return PlainLineScan(buffer_.data(), filled_, lineEnds_.data(), firstOdd, position_, textLimit);
+  const std::size_t firstStray =
+      nextStray_.From(position_ + 1, [this](std::size_t from) { return FirstStrayByte(strayBytes_.data(), from); });
+  return PlainLineScan(buffer_.data(), filled_, lineEnds_.data(), firstStray, position_, textLimit);
 }
 
 bool FileChannel::AtFileEndBeyondWindow() {

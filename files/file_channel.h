@@ -46,7 +46,7 @@ class FileChannel {
   void ReadFieldInto(LabelLine& line);
   // The next fields into `lines`, in order: a label at a time.
   void ReadFieldsInto(std::span<LabelLine> lines);
-  // The common lines (files/plain_lines.h) from the next field on, as far
+  // The plain lines (files/plain_lines.h) from the next field on, as far
   // as the read window goes, with texts shorter than `textLimit`; nothing
   // once the window's bytes are all taken. The first call for a window
   // marks it. Nothing is read until TakeThrough.
@@ -117,7 +117,7 @@ class FileChannel {
   // NUL and no end mark: the first of them, or where the looking stopped.
   std::size_t PlainUntil();
   void Open(const Text& typedName, const Text& extension, Mode mode);
-  // The common field, a quoted value then a comma or CR LF, taken straight
+  // The plain field, a quoted value then a comma or CR LF, taken straight
   // from the window when all of it is there; false (nothing consumed) for
   // anything else, which the reading rule then takes byte by byte.
   bool TakeQuotedField(LabelLine& line);
@@ -138,11 +138,11 @@ class FileChannel {
   std::uint64_t wholeLineBytes_ = 0;  // writing: bytes of the lines the host took whole
   FirstAhead plainUntil_;  // reading: see PlainUntil
   // Reading, for PlainLines: the window's marks, made at the first call for
-  // it, and the first odd byte.
+  // it, and the first stray byte.
   bool marked_ = false;
   std::vector<std::uint64_t> lineEnds_;
-  std::vector<std::uint64_t> oddBytes_;
-  FirstAhead nextOdd_;
+  std::vector<std::uint64_t> strayBytes_;
+  FirstAhead nextStray_;
 };
 
 }  // namespace korvan

@@ -7,15 +7,15 @@ namespace {
 
 constexpr std::uint64_t kAll = ~std::uint64_t{0};
 
-// A byte that is below 32 or a quote (22h). With its bit 1 flipped, the
+// An odd byte: below 32, or a quote (22h). With its bit 1 flipped, the
 // quote becomes 20h and every byte below 32 stays below 32, while 20h and
 // 21h become 22h and 23h: so one test, "below 33", tells them.
-constexpr bool Special(unsigned char b) { return (b ^ 2) < 33; }
+constexpr bool Odd(unsigned char b) { return (b ^ 2) < 33; }
 
-// The marks of 64 bytes: their LFs, and their special bytes.
+// The marks of 64 bytes: their LFs, and their odd bytes.
 struct WordMarks {
   std::uint64_t ends = 0;
-  std::uint64_t special = 0;
+  std::uint64_t odd = 0;
 };
 
 // The vector ways are built for their instruction sets function by function
@@ -41,9 +41,9 @@ typedef char Flags32 __attribute__((vector_size(32)));
     Bytes16 x;
     std::memcpy(&x, bytes + 16 * part, sizeof x);
     const auto lf = static_cast<std::uint64_t>(__builtin_ia32_pmovmskb128((Flags16)(x == 0x0A)) & 0xFFFF);
-    const auto sp = static_cast<std::uint64_t>(__builtin_ia32_pmovmskb128((Flags16)((x ^ 2) < 33)) & 0xFFFF);
+    const auto od = static_cast<std::uint64_t>(__builtin_ia32_pmovmskb128((Flags16)((x ^ 2) < 33)) & 0xFFFF);
     marks.ends |= lf << (16 * part);
-    marks.special |= sp << (16 * part);
+    marks.odd |= od << (16 * part);
   }
   return marks;
 }
@@ -54,10 +54,10 @@ typedef char Flags32 __attribute__((vector_size(32)));
     Bytes32 x;
     std::memcpy(&x, bytes + 32 * part, sizeof x);
     const auto lf = static_cast<std::uint64_t>(static_cast<std::uint32_t>(__builtin_ia32_pmovmskb256((Flags32)(x == 0x0A))));
-    const auto sp =
+    const auto od =
         static_cast<std::uint64_t>(static_cast<std::uint32_t>(__builtin_ia32_pmovmskb256((Flags32)((x ^ 2) < 33))));
     marks.ends |= lf << (32 * part);
-    marks.special |= sp << (32 * part);
+    marks.odd |= od << (32 * part);
   }
   return marks;
 }
@@ -68,21 +68,21 @@ typedef char Flags32 __attribute__((vector_size(32)));
   for (std::size_t i = 0; i < 64; ++i) {
     const auto b = static_cast<unsigned char>(bytes[i]);
     marks.ends |= std::uint64_t{b == 0x0A} << i;
-    marks.special |= std::uint64_t{Special(b)} << i;
+    marks.odd |= std::uint64_t{Odd(b)} << i;
   }
   return marks;
 }
 
-// Word by word, each word's odd bytes once the next word's LFs are known,
+// Word by word, each word's stray bytes once the next word's LFs are known,
 // for the bits at its edges. The LFs past the end are cleared first: one in
-// the bytes that follow would otherwise hide an odd byte just before the end.
+// the bytes that follow would otherwise hide a stray byte just before the end.
 template <WordMarks (*Mark)(const char*)>
-[[gnu::always_inline]] inline void MarkWindow(const char* bytes, std::size_t size, std::uint64_t* lineEnds, std::uint64_t* odd) {
+[[gnu::always_inline]] inline void MarkWindow(const char* bytes, std::size_t size, std::uint64_t* lineEnds, std::uint64_t* stray) {
   const std::size_t words = (size + 63) / 64;
   std::uint64_t before = 0;  // the LFs of the word before the one finished
   WordMarks last;            // the word to finish
   for (std::size_t w = 0; w <= words; ++w) {
-    WordMarks next{0, kAll};  // past the end: no LF, every byte odd
+    WordMarks next{0, kAll};  // past the end: no LF, every byte stray
     if (w < words) {
       next = Mark(bytes + 64 * w);
       if (w + 1 == words && size % 64 != 0) next.ends &= ~(kAll << (size % 64));
@@ -93,31 +93,31 @@ template <WordMarks (*Mark)(const char*)>
       // A LF, the two bytes before it, the byte after it.
       const std::uint64_t near = here | (here >> 1 | next.ends << 63) | (here >> 2 | next.ends << 62) |
                                  (here << 1 | before >> 63);
-      odd[w - 1] = last.special & ~near;
+      stray[w - 1] = last.odd & ~near;
     }
     before = last.ends;
     last = next;
   }
-  if (size % 64 != 0) odd[words - 1] |= kAll << (size % 64);
-  odd[words] = kAll;
+  if (size % 64 != 0) stray[words - 1] |= kAll << (size % 64);
+  stray[words] = kAll;
 }
 
-void MarkBytewise(const char* bytes, std::size_t size, std::uint64_t* lineEnds, std::uint64_t* odd) {
-  MarkWindow<MarkWordBytewise>(bytes, size, lineEnds, odd);
+void MarkBytewise(const char* bytes, std::size_t size, std::uint64_t* lineEnds, std::uint64_t* stray) {
+  MarkWindow<MarkWordBytewise>(bytes, size, lineEnds, stray);
 }
 
 #ifdef KORVAN_X86_MARKING
 // As MarkAvx2 below, built for its instructions as a whole.
 [[gnu::target("sse2"), gnu::flatten]] void MarkSse2(const char* bytes, std::size_t size, std::uint64_t* lineEnds,
-                                                   std::uint64_t* odd) {
-  MarkWindow<MarkWordSse2>(bytes, size, lineEnds, odd);
+                                                   std::uint64_t* stray) {
+  MarkWindow<MarkWordSse2>(bytes, size, lineEnds, stray);
 }
 
 // Built for AVX2 as a whole, everything it calls inlined in it, the word's
 // marking too, which a caller built for any processor could not inline.
 [[gnu::target("avx2"), gnu::flatten]] void MarkAvx2(const char* bytes, std::size_t size, std::uint64_t* lineEnds,
-                                                   std::uint64_t* odd) {
-  MarkWindow<MarkWordAvx2>(bytes, size, lineEnds, odd);
+                                                   std::uint64_t* stray) {
+  MarkWindow<MarkWordAvx2>(bytes, size, lineEnds, stray);
 }
 #endif
 
@@ -137,27 +137,27 @@ bool MarkingAvailable(Marking marking) {
   return false;
 }
 
-void MarkLinesBy(Marking marking, const char* bytes, std::size_t size, std::uint64_t* lineEnds, std::uint64_t* odd) {
+void MarkLinesBy(Marking marking, const char* bytes, std::size_t size, std::uint64_t* lineEnds, std::uint64_t* stray) {
 #ifdef KORVAN_X86_MARKING
-  if (marking == Marking::kAvx2) return MarkAvx2(bytes, size, lineEnds, odd);
-  if (marking == Marking::kSse2) return MarkSse2(bytes, size, lineEnds, odd);
+  if (marking == Marking::kAvx2) return MarkAvx2(bytes, size, lineEnds, stray);
+  if (marking == Marking::kSse2) return MarkSse2(bytes, size, lineEnds, stray);
 #else
   (void)marking;  // only the bytewise way is built here
 #endif
-  MarkBytewise(bytes, size, lineEnds, odd);
+  MarkBytewise(bytes, size, lineEnds, stray);
 }
 
-void MarkLines(const char* bytes, std::size_t size, std::uint64_t* lineEnds, std::uint64_t* odd) {
+void MarkLines(const char* bytes, std::size_t size, std::uint64_t* lineEnds, std::uint64_t* stray) {
   static const Marking fastest = MarkingAvailable(Marking::kAvx2)   ? Marking::kAvx2
                                  : MarkingAvailable(Marking::kSse2) ? Marking::kSse2
                                                                     : Marking::kBytewise;
-  MarkLinesBy(fastest, bytes, size, lineEnds, odd);
+  MarkLinesBy(fastest, bytes, size, lineEnds, stray);
 }
 
-std::size_t FirstOddByte(const std::uint64_t* odd, std::size_t from) {
+std::size_t FirstStrayByte(const std::uint64_t* stray, std::size_t from) {
   std::size_t w = from / 64;
-  std::uint64_t bits = odd[w] & (kAll << (from % 64));
-  while (bits == 0) bits = odd[++w];
+  std::uint64_t bits = stray[w] & (kAll << (from % 64));
+  while (bits == 0) bits = stray[++w];
   return 64 * w + static_cast<std::size_t>(std::countr_zero(bits));
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The common line of a label file, found in bulk in the file slot's read
+// The plain line of a label file, found in bulk in the file slot's read
 // window: a quote, a text of bytes none of which is below 32 or a quote, a
 // quote, CR LF. The reading rule takes such a line as one field whose value
 // is the text, wherever a field begins with its quote, so a run of them can
@@ -28,49 +28,49 @@ constexpr std::size_t MarkWords(std::size_t size) { return (size + 63) / 64 + 1;
 // Marks bytes[0, size), each into MarkWords(size) words, bit i of word w
 // for byte 64 w + i:
 // - lineEnds: the byte is a LF; none past the end;
-// - odd: the byte is below 32 or a quote, and is neither a LF nor one of
-//   the two bytes before a LF or the byte after one. In a run of common
-//   lines the bytes below 32 and the quotes are the quotes, CR and LF around
-//   the texts, which those places are; so an odd byte stands inside a line
-//   that is not common. Every bit past the end is set, so a search for the
-//   next odd byte ends in the marks.
+// - stray: the byte is odd (below 32, or a quote: a byte no plain line's
+//   text holds) and is neither a LF nor one of the two bytes before a LF or
+//   the byte after one. In a run of plain lines the odd bytes are the
+//   quotes, CR and LF around the texts, which those places are; so a stray
+//   byte stands inside a line that is not plain. Every bit past the end is
+//   set, so a search for the next stray byte ends in the marks.
 // Precondition: kWindowSpare readable bytes follow bytes[size - 1].
-void MarkLines(const char* bytes, std::size_t size, std::uint64_t* lineEnds, std::uint64_t* odd);
+void MarkLines(const char* bytes, std::size_t size, std::uint64_t* lineEnds, std::uint64_t* stray);
 
-// The ways of marking: a byte at a time, the plain statement that the
+// The ways of marking: a byte at a time, the simple statement that the
 // others are held to; 16 and 32 bytes at a time by the x86 vector
 // instructions. MarkLines takes the fastest the processor has.
 enum class Marking { kBytewise, kSse2, kAvx2 };
 bool MarkingAvailable(Marking marking);
 // MarkLines by the given way. Precondition: it is available.
-void MarkLinesBy(Marking marking, const char* bytes, std::size_t size, std::uint64_t* lineEnds, std::uint64_t* odd);
+void MarkLinesBy(Marking marking, const char* bytes, std::size_t size, std::uint64_t* lineEnds, std::uint64_t* stray);
 
-// The first odd byte at or after `from` (within the marks: `size` or more
+// The first stray byte at or after `from` (within the marks: `size` or more
 // when there is none in the window).
-std::size_t FirstOddByte(const std::uint64_t* odd, std::size_t from);
+std::size_t FirstStrayByte(const std::uint64_t* stray, std::size_t from);
 
-// Common lines in order from a field's start in a marked window.
+// Plain lines in order from a field's start in a marked window.
 class PlainLineScan {
  public:
   // Gives no line.
   PlainLineScan() = default;
   // Over bytes[from, size) of a window whose marks are `lineEnds`, taking
-  // texts shorter than `textLimit` only. `firstOdd`: the first odd byte
+  // texts shorter than `textLimit` only. `firstStray`: the first stray byte
   // after `from` (the byte at `from` is looked at itself). The bytes and
   // marks must outlive the scan.
-  PlainLineScan(const char* bytes, std::size_t size, const std::uint64_t* lineEnds, std::size_t firstOdd,
+  PlainLineScan(const char* bytes, std::size_t size, const std::uint64_t* lineEnds, std::size_t firstStray,
                 std::size_t from, std::size_t textLimit)
       : bytes_(bytes),
         words_((size + 63) / 64),
         lineEnds_(lineEnds),
-        firstOdd_(firstOdd),
+        firstStray_(firstStray),
         textLimit_(textLimit),
         start_(from),
         word_(from / 64),
         ends_(from < size ? lineEnds[from / 64] & (~std::uint64_t{0} << (from % 64)) : 0) {}
 
   // Hands take(text) the texts of the next `count` lines in order, while
-  // each is a common line whole in the window with a text shorter than the
+  // each is a plain line whole in the window with a text shorter than the
   // limit. True when all `count` were: the scan then stands after them.
   // Otherwise false, and the scan has not moved, though `take` may have had
   // the first of them. Each text lies in the window, with kWindowSpare bytes
@@ -81,7 +81,7 @@ class PlainLineScan {
     // compiler knows, this scan included.
     const char* const bytes = bytes_;
     const std::uint64_t* const lineEnds = lineEnds_;
-    const std::size_t firstOdd = firstOdd_;
+    const std::size_t firstStray = firstStray_;
     const std::size_t textLimit = textLimit_;
     std::size_t start = start_;
     std::size_t word = word_;
@@ -91,13 +91,13 @@ class PlainLineScan {
         if (++word >= words_) return false;
         ends = lineEnds[word];
       }
-      // The line from `start` ends at the first LF after it. With no odd
+      // The line from `start` ends at the first LF after it. With no stray
       // byte before that LF, the quote, CR and LF looked at here are all
       // that can be below 32 or a quote in the line. A line too short to
       // hold them gives a size that wraps past the limit.
       const std::size_t lineEnd = word * 64 + static_cast<std::size_t>(std::countr_zero(ends));
       const std::size_t size = lineEnd - start - 3;
-      if (size >= textLimit || lineEnd >= firstOdd || bytes[start] != '"' ||
+      if (size >= textLimit || lineEnd >= firstStray || bytes[start] != '"' ||
           std::memcmp(bytes + lineEnd - 2, "\"\r", 2) != 0)
         return false;
       take(std::string_view(bytes + start + 1, size));
@@ -122,7 +122,7 @@ class PlainLineScan {
   const char* bytes_ = nullptr;
   std::size_t words_ = 0;
   const std::uint64_t* lineEnds_ = nullptr;
-  std::size_t firstOdd_ = 0;
+  std::size_t firstStray_ = 0;
   std::size_t textLimit_ = 0;
   std::size_t start_ = 0;
   // The LFs after start_ in lineEnds_[word_], the later words untouched.

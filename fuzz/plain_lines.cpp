@@ -1,9 +1,9 @@
-// A list read as it is printed, its common lines taken straight from the
+// A list read as it is printed, its plain lines taken straight from the
 // read window, over arbitrary bytes and host reads of any size.
 //
 // Properties: every way of marking gives the window the marks of the plain
-// one; each text the scan gives is a common line's; the fields read a label
-// at a time, common lines first and the rest by the rule, are the fields the
+// one; each text the scan gives is a plain line's; the fields read a label
+// at a time, plain lines first and the rest by the rule, are the fields the
 // rule reads from memory, and the reading ends as the rule's does, with 62
 // for a label cut short.
 
@@ -27,18 +27,18 @@ namespace {
 void CheckMarks(const std::string& bytes) {
   std::string window = bytes;
   window.append(kWindowSpare, '\n');  // LFs after the end, which are no line ends
-  std::vector<std::uint64_t> lineEnds(MarkWords(bytes.size())), odd(MarkWords(bytes.size()));
-  MarkLinesBy(Marking::kBytewise, window.data(), bytes.size(), lineEnds.data(), odd.data());
+  std::vector<std::uint64_t> lineEnds(MarkWords(bytes.size())), stray(MarkWords(bytes.size()));
+  MarkLinesBy(Marking::kBytewise, window.data(), bytes.size(), lineEnds.data(), stray.data());
   for (const Marking marking : {Marking::kSse2, Marking::kAvx2}) {
     if (!MarkingAvailable(marking)) continue;
-    std::vector<std::uint64_t> otherEnds(lineEnds.size()), otherOdd(odd.size());
-    MarkLinesBy(marking, window.data(), bytes.size(), otherEnds.data(), otherOdd.data());
-    KORVAN_CHECK(otherEnds == lineEnds && otherOdd == odd, "every way of marking gives the same marks");
+    std::vector<std::uint64_t> otherEnds(lineEnds.size()), otherStray(stray.size());
+    MarkLinesBy(marking, window.data(), bytes.size(), otherEnds.data(), otherStray.data());
+    KORVAN_CHECK(otherEnds == lineEnds && otherStray == stray, "every way of marking gives the same marks");
   }
 }
 
-// A common line's text: no byte below 32 and no quote.
-bool CommonText(std::string_view text) {
+// A plain line's text: no byte below 32 and no quote.
+bool PlainText(std::string_view text) {
   for (const char c : text)
     if (static_cast<unsigned char>(c) < 32 || c == '"') return false;
   return true;
@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::vector<LabelLine> texts;
       PlainLineScan lines = channel.PlainLines(80);
       if (lines.Next(5, [&texts](std::string_view text) {
-            KORVAN_CHECK(CommonText(text) && text.size() < 80, "a text given is a common line's, under the limit");
+            KORVAN_CHECK(PlainText(text) && text.size() < 80, "a text given is a plain line's, under the limit");
             texts.emplace_back(text);
           })) {
         channel.TakeThrough(lines);

@@ -17,7 +17,7 @@ namespace {
 constexpr std::size_t kFirstPiece = 48;
 constexpr std::size_t kSecondPiece = 32;
 static_assert(kFirstPiece + kSecondPiece >= kPrinterWidth - 1);
-// The most printer bytes of a common label: five lines of at most
+// The most printer bytes of a plain label: five lines of at most
 // kPrinterWidth - 1 bytes with their CR LF, and the empty line.
 constexpr std::size_t kMostCommonLabel = 5 * (kPrinterWidth + 1) + 2;
 // A text ends before the read window does, so its pieces read no further
@@ -31,8 +31,8 @@ void CopyInPieces(char* to, std::string_view text) {
   if (text.size() > kFirstPiece) std::memcpy(to + kFirstPiece, text.data() + kFirstPiece, kSecondPiece);
 }
 
-// The texts of a common label from its printer bytes, [from, to): its lines
-// without their CR LF, as common texts hold no CR.
+// The texts of a plain label from its printer bytes, [from, to): its lines
+// without their CR LF, as plain texts hold no CR.
 void TakeLabel(LabelRecord& label, const char* from, const char* to) {
   std::string_view printed(from, static_cast<std::size_t>(to - from));
   for (LabelLine& line : label) {
@@ -42,7 +42,7 @@ void TakeLabel(LabelRecord& label, const char* from, const char* to) {
   }
 }
 
-// The labels from the next field on, while each is five common lines
+// The labels from the next field on, while each is five plain lines
 // (files/plain_lines.h) with texts of fewer than kPrinterWidth bytes, each
 // sent as SendListLabels sends a label: their printer bytes are formed
 // straight from the file's read window, since the printer's rules add to
@@ -51,7 +51,7 @@ void TakeLabel(LabelRecord& label, const char* from, const char* to) {
 // the same label as by SendLabel, with that label read and current.
 // Otherwise `current` gets the last label sent at the end. False, with
 // nothing read or sent, when the next label is not such.
-bool SendCommonLabels(PrinterChannel& printer, FileChannel& file, LabelRecord& current, Task& task,
+bool SendPlainLabels(PrinterChannel& printer, FileChannel& file, LabelRecord& current, Task& task,
                       const std::function<void(int)>& afterLabel) {
   PlainLineScan lines = file.PlainLines(kPrinterWidth);
   // PlainLineScan::Next answers false with the scan where it was but may
@@ -70,7 +70,7 @@ bool SendCommonLabels(PrinterChannel& printer, FileChannel& file, LabelRecord& c
   char* last = label;         // where the last one sent went
   for (;;) {
     char* end = label;
-    // A label that is not common (Next false) leaves what it formed of
+    // A label that is not plain (Next false) leaves what it formed of
     // itself past the labels sent, to be written over; nothing of it has
     // reached the printer, and the scan still stands at its first line.
     const bool whole = lines.Next(current.size(), [&end](std::string_view text) {
@@ -135,10 +135,10 @@ void SendListLabels(PrinterChannel& printer, FileChannel& file, LabelRecord& cur
     };
     for (;;) {
       if (read([&file] { return file.AtFileEnd(); })) break;
-      // Labels of the common shape go straight from the file to the
+      // Labels of the plain shape go straight from the file to the
       // printer; any other is read by the rule, the whole label before any
       // of it is printed.
-      if (copies == 1 && SendCommonLabels(printer, file, current, task, afterLabel)) continue;
+      if (copies == 1 && SendPlainLabels(printer, file, current, task, afterLabel)) continue;
       ++task.at;
       read([&] { file.ReadFieldsInto(current); });
       // Each label a piece of the run, so that a printer failure tells the

@@ -187,7 +187,7 @@ TEST_F(PrintCommandTest, APrinterThatCannotBeOpenedStopsAtTheFirstLabelAndIsName
     std::string input;
     std::string failure;
   } cases[] = {
-      // Common lines, which go straight from the file into the printer's room.
+      // Plain lines, which go straight from the file into the printer's room.
       {{"plain"}, "", "printing the list PLAIN stopped at label 1 of 2"},
       {{"smith"}, "", "printing the list SMITH stopped at label 1 of 2"},
       {{"--label", "home", "--copies", "2"}, "", "printing 2 copies of a label stopped at copy 1 of 2"},

@@ -23,7 +23,7 @@ using testing::ErrorOf;
 using testing::MemoryFileSystem;
 
 // How the fields are asked for: one at a time; five at a time, as a list is
-// printed; or five at a time with the common lines taken first from the
+// printed; or five at a time with the plain lines taken first from the
 // window when a label has them, as the printing flow does.
 enum class Asked { kByField, kByLabel, kCommonLinesFirst };
 
@@ -129,9 +129,9 @@ TEST_P(FileChannelWindow, AClosingQuoteThatEndsTheFileIsNotFollowedByWhatTheWind
 }
 
 TEST_P(FileChannelWindow, CommonLinesOnEitherSideOfTheWindowsEdgeReadAsTheRuleReadsThem) {
-  // Labels of common lines of 0 to 79 bytes, with now and then one that is
+  // Labels of plain lines of 0 to 79 bytes, with now and then one that is
   // not (80 bytes, a tab, a comma between two fields), over three windows:
-  // the window's edge falls in every part of a label, and the common lines
+  // the window's edge falls in every part of a label, and the plain lines
   // before and after a label read by the rule are taken as well.
   std::string bytes;
   for (int n = 0; bytes.size() < 3 * 64 * 1024; ++n) {
@@ -171,10 +171,10 @@ TEST(FileChannelMarks, EachWindowIsMarkedAfresh) {
   // Windows of one label each, their LFs in the same places: the second's
   // last line holds a quote, which only its own marks show.
   const std::string line = "\"abcdefghijkl\"\r\n";
-  const std::string common = line + line + line + line + line;
-  const std::string bytes = common + line + line + line + line + "\"abc\"efghijkl\"\r\n" + common;
+  const std::string plain = line + line + line + line + line;
+  const std::string bytes = plain + line + line + line + line + "\"abc\"efghijkl\"\r\n" + plain;
   MemoryFileSystem files;
-  files.largestRead = common.size();
+  files.largestRead = plain.size();
   files.files["C:\\LABELS\\LIST.LPI"] = bytes;
   FileChannel channel(files);
   channel.OpenForReading("list", ".lpi");

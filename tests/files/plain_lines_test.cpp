@@ -1,4 +1,4 @@
-// The marks of a read window and the scan of its common lines: the marks as
+// The marks of a read window and the scan of its plain lines: the marks as
 // their rule states them, byte by byte, for the fast marking and the plain
 // one alike; the scan's lines as the reading rule would take them, and no
 // line where the rule would do anything else.
@@ -29,7 +29,7 @@ std::vector<char> Window(const std::string& bytes, const std::string& spare = "\
 }
 
 struct Marks {
-  std::vector<std::uint64_t> lineEnds, odd;
+  std::vector<std::uint64_t> lineEnds, stray;
 };
 
 // The marks as their rule says, a byte at a time from the definition.
@@ -38,14 +38,14 @@ Marks ModelMarks(const std::string& bytes) {
   Marks marks{std::vector<std::uint64_t>(MarkWords(size)), std::vector<std::uint64_t>(MarkWords(size))};
   const auto lf = [&](std::size_t i) { return i < size && bytes[i] == '\n'; };
   for (std::size_t i = 0; i < 64 * MarkWords(size); ++i) {
-    bool odd = true;  // past the end
+    bool stray = true;  // past the end
     if (i < size) {
       const auto b = static_cast<unsigned char>(bytes[i]);
-      const bool special = b < 32 || b == '"';
-      odd = special && !lf(i) && !lf(i + 1) && !lf(i + 2) && !(i > 0 && lf(i - 1));
+      const bool odd = b < 32 || b == '"';
+      stray = odd && !lf(i) && !lf(i + 1) && !lf(i + 2) && !(i > 0 && lf(i - 1));
     }
     if (lf(i)) marks.lineEnds[i / 64] |= std::uint64_t{1} << (i % 64);
-    if (odd) marks.odd[i / 64] |= std::uint64_t{1} << (i % 64);
+    if (stray) marks.stray[i / 64] |= std::uint64_t{1} << (i % 64);
   }
   return marks;
 }
@@ -55,7 +55,7 @@ Marks MarksBy(Marking marking, const std::string& bytes) {
   // Filled with what an earlier window left, so a word not written shows.
   Marks marks{std::vector<std::uint64_t>(MarkWords(bytes.size()), 0x5555),
               std::vector<std::uint64_t>(MarkWords(bytes.size()), 0x5555)};
-  MarkLinesBy(marking, window.data(), bytes.size(), marks.lineEnds.data(), marks.odd.data());
+  MarkLinesBy(marking, window.data(), bytes.size(), marks.lineEnds.data(), marks.stray.data());
   return marks;
 }
 
@@ -69,7 +69,7 @@ const char* NameOf(Marking marking) {
 }
 
 // Windows of every length up to a few words, of the bytes each test of the
-// rule turns on: the specials, their neighbours in value (space, '!', '#'),
+// rule turns on: the odd bytes, their neighbours in value (space, '!', '#'),
 // bytes from 128 up, and plain letters, so that LFs fall at every place in a
 // word and next to its edges.
 std::vector<std::string> MarkedWindows() {
@@ -81,7 +81,7 @@ std::vector<std::string> MarkedWindows() {
     std::string bytes;
     for (std::size_t i = 0; i < size; ++i) {
       state = state * 1664525u + 1013904223u;
-      // Letters most of the time, so common lines and odd bytes both occur.
+      // Letters most of the time, so plain lines and stray bytes both occur.
       const std::uint32_t pick = state >> 24;
       bytes += pick < 160 ? 'x' : alphabet[pick % alphabet.size()];
     }
@@ -100,18 +100,18 @@ TEST(LineMarks, EveryByteIsMarkedAsTheRuleSaysByEveryWayOfMarking) {
       const Marks model = ModelMarks(bytes);
       const Marks marks = MarksBy(marking, bytes);
       EXPECT_EQ(marks.lineEnds, model.lineEnds) << NameOf(marking) << " " << VisibleBytes(bytes);
-      EXPECT_EQ(marks.odd, model.odd) << NameOf(marking) << " " << VisibleBytes(bytes);
+      EXPECT_EQ(marks.stray, model.stray) << NameOf(marking) << " " << VisibleBytes(bytes);
     }
   }
 }
 
-TEST(LineMarks, TheFirstOddByteIsFoundFromAnyPlaceAndPastTheEndWhenThereIsNone) {
+TEST(LineMarks, TheFirstStrayByteIsFoundFromAnyPlaceAndPastTheEndWhenThereIsNone) {
   const std::string bytes = "\"a\"\r\n\"b\tc\"d\"\r\n" + std::string(100, 'x');
   const Marks marks = MarksBy(Marking::kBytewise, bytes);
-  EXPECT_EQ(FirstOddByte(marks.odd.data(), 1), 7u) << "the tab";
-  EXPECT_EQ(FirstOddByte(marks.odd.data(), 7), 7u);
-  EXPECT_EQ(FirstOddByte(marks.odd.data(), 8), 9u) << "the quote inside";
-  EXPECT_EQ(FirstOddByte(marks.odd.data(), 10), bytes.size()) << "the closing quote, CR and LF are not odd";
+  EXPECT_EQ(FirstStrayByte(marks.stray.data(), 1), 7u) << "the tab";
+  EXPECT_EQ(FirstStrayByte(marks.stray.data(), 7), 7u);
+  EXPECT_EQ(FirstStrayByte(marks.stray.data(), 8), 9u) << "the quote inside";
+  EXPECT_EQ(FirstStrayByte(marks.stray.data(), 10), bytes.size()) << "the closing quote, CR and LF are not stray";
 }
 
 struct ScanCase {
@@ -131,8 +131,8 @@ TEST_P(PlainLineScanning, GivesTheCommonLinesAndStopsBeforeAnyOther) {
   const ScanCase& c = GetParam();
   const std::vector<char> window = Window(c.bytes);
   Marks marks{std::vector<std::uint64_t>(MarkWords(c.bytes.size())), std::vector<std::uint64_t>(MarkWords(c.bytes.size()))};
-  MarkLines(window.data(), c.bytes.size(), marks.lineEnds.data(), marks.odd.data());
-  PlainLineScan scan(window.data(), c.bytes.size(), marks.lineEnds.data(), FirstOddByte(marks.odd.data(), c.from + 1),
+  MarkLines(window.data(), c.bytes.size(), marks.lineEnds.data(), marks.stray.data());
+  PlainLineScan scan(window.data(), c.bytes.size(), marks.lineEnds.data(), FirstStrayByte(marks.stray.data(), c.from + 1),
                      c.from, 80);
   std::vector<std::string> texts;
   std::vector<std::string_view> group;
@@ -192,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"a group is taken whole or not at all", kTwo + kTwo + Quoted("a") + Quoted("a\tb"), 0, 2,
                  {"Ann Lee", "", "Ann Lee", ""}, 30},
         ScanCase{"a field after a comma begins a scan", "\"x\",\"a\"\r\n" + Quoted("b"), 4, 1, {"a", "b"}, 14},
-        ScanCase{"an odd byte before the start is no concern", Quoted("a\tb") + Quoted("c"), 7, 1, {"c"}, 12},
+        ScanCase{"a stray byte before the start is no concern", Quoted("a\tb") + Quoted("c"), 7, 1, {"c"}, 12},
         ScanCase{"a start that is no quote gives nothing", Quoted("a") + Quoted("c"), 1, 1, {}, 1},
         ScanCase{"nothing in an empty window", "", 0, 1, {}, 0}));
 

@@ -29,7 +29,7 @@ std::size_t FieldCount(const std::string& bytes) {
   return fields;
 }
 
-// A list of mostly common lines of every length below 80, among them lines
+// A list of mostly plain lines of every length below 80, among them lines
 // the printer breaks or the reading rule reads its own way, in a fixed
 // pseudo-random order: whole labels of about `size` bytes, then `tail`.
 std::string MixedList(std::size_t size, std::uint32_t seed, const std::string& tail) {

@@ -145,7 +145,7 @@ TEST_F(PrintRunFlow, AFaultyFieldEndsTheJobWithTheLabelsBeforeItSentAndTheRouteA
 }
 
 TEST_F(PrintRunFlow, AListWhoseFirstLabelEndsEarlyOpensNoPrinter) {
-  // Its lines are common ones: the printer is opened for a label read whole.
+  // Its lines are plain ones: the printer is opened for a label read whole.
   PutFile("SHORT.LPI", "\"Cy\"\r\n\"Dale\"\r\n");
   keys.Type("3\rshort\r 5\ry");
   EXPECT_EQ(Run(), kExitFailed);

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/convert/command_run.h"
+#include "tests/commands/command_run.h"
 
 namespace korvan::testing {
 namespace {

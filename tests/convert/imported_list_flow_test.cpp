@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "commands/import_command.h"
-#include "tests/convert/command_run.h"
+#include "tests/commands/command_run.h"
 #include "tests/support/flow_fixture.h"
 
 namespace korvan::testing {

@@ -20,7 +20,7 @@
 
 #include "files/file_channel.h"
 #include "files/file_name.h"
-#include "tests/convert/command_run.h"
+#include "tests/commands/command_run.h"
 #include "tests/support/real_files.h"
 
 namespace korvan::testing {

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "convert/import_reports.h"
-#include "tests/convert/command_run.h"
+#include "tests/commands/command_run.h"
 
 namespace korvan::testing {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 // The bytes below 32 that a continuous-form text printer acts on, and its
-// tab stops: the form (label_form.h) and the label reader (label_reader.h)
+// tab stops: the form (continuous_form.h) and the label reader (form_reader.h)
 // read the same stream by the same rules.
 
 #include <cstddef>

@@ -7,7 +7,7 @@
 // a line of 81 to 255 characters is one line again and its label keeps its
 // place.
 //
-// The other bytes act as on the form (label_form.h): CR back to column 0
+// The other bytes act as on the form (continuous_form.h): CR back to column 0
 // (a later glyph takes the place of an earlier one), LF a line down, a tab
 // to the next column that is a multiple of 8, a backspace one column back,
 // a form feed to the next label; every other byte below 32 does nothing.

@@ -4,8 +4,8 @@
 // each print run, the labels laid onto the stock in order: on the roll one
 // page a label, on a sheet left to right and top to bottom, a new page when
 // the sheet is full. Each label's text is set by the label layout (fitted
-// and centred inside the margin, label_layout.h), or by layout=form as a
-// continuous-form text printer prints it (label_form.h). Under the label
+// and centred inside the margin, text_layout.h), or by layout=form as a
+// continuous-form text printer prints it (continuous_form.h). Under the label
 // layout a line that is cut is recorded for the run's report.
 //
 // The text is set in DejaVu Sans Mono (Debian fonts-dejavu-core), which has

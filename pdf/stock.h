@@ -3,7 +3,7 @@
 // size and shape of a label, and where the labels stand on a page. All
 // lengths are PostScript points (1/72 inch). A stock comes from the built-in
 // table below, from gLabels' catalogue (stock_catalogue.h) or from a custom
-// stock written in KORVAN_LABELS (label_setting.h).
+// stock written in KORVAN_LABELS (stock_setting.h).
 
 #include <array>
 #include <cstddef>

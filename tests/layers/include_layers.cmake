@@ -20,7 +20,7 @@ set(KORVAN_LAYERS_host console codepage pdf)
 set(KORVAN_LAYERS_convert files console codepage)
 set(KORVAN_LAYERS_commands lists labels pieces files console host pdf convert codepage)
 # main() wires the real host and the commands in.
-set(KORVAN_LAYERS_app/main.cpp host pdf convert commands)
+set(KORVAN_LAYERS_app/main.cpp host pdf commands)
 set(KORVAN_OPEN_FOLDERS tests bench fuzz)
 set(KORVAN_SYSTEM_FOLDERS host pdf convert tests bench fuzz)
 

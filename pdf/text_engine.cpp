@@ -1,0 +1,349 @@
+#include "pdf/text_engine.h"
+
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <unordered_map>
+
+#include "console/utf8.h"
+
+namespace korvan {
+namespace {
+
+// The size every line is shaped at, points. Without hinting, Pango's
+// positions scale exactly with the size, and at this one a Pango unit is
+// well under a thousandth of an em.
+constexpr double kReferenceSize = 100;
+constexpr double kUnitsPerEm = kReferenceSize * PANGO_SCALE;
+
+// The stores' bounds: past them, they are emptied between labels.
+constexpr std::size_t kMostWords = 8192;
+constexpr std::size_t kMostLines = 1024;
+
+// The generic families fontconfig resolves itself; Pango lists the others.
+constexpr std::string_view kGenericFamilies[] = {"sans-serif", "sans", "serif", "monospace", "mono"};
+
+bool SameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && g_ascii_strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+// A character that makes a line need more than its own font from left to
+// right: right-to-left letters (Hebrew to N'Ko, the presentation forms)
+// and the marks that set direction.
+bool NeedsWholeLine(char32_t c) {
+  return (c >= 0x0590 && c < 0x0900) || (c >= 0xFB1D && c <= 0xFEFF) || (c >= 0x200E && c <= 0x200F) ||
+         (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c >= 0x10000;
+}
+
+constexpr char32_t kNoCharacter = 0xFFFFFFFF;
+
+// The next character of valid UTF-8 at `at`, which moves past it.
+char32_t NextCharacter(std::string_view text, std::size_t& at) {
+  const Utf8Read read = ReadUtf8(text.substr(at));
+  at += std::max<std::size_t>(read.length, 1);
+  return read.kind == Utf8Read::Kind::kCharacter ? read.character : kNoCharacter;
+}
+
+}  // namespace
+
+struct TextEngine::Pango {
+  PangoFontMap* map = nullptr;
+  PangoContext* context = nullptr;
+  PangoFontDescription* description = nullptr;
+  PangoFont* primary = nullptr;
+  PangoLayout* layout = nullptr;
+  PangoGlyphString* glyphs = nullptr;
+
+  struct Font {
+    PangoFont* font;
+    cairo_font_face_t* face;
+  };
+  std::vector<Font> fonts;                        // 0 the primary
+  std::unordered_map<PangoFont*, int> fontIndex;
+  // Of the primary font, for the characters below U+10000: 0 not looked at
+  // yet, 1 it has the character, 2 it has not.
+  std::vector<std::uint8_t> covered = std::vector<std::uint8_t>(0x10000, 0);
+  std::uint32_t space = 0;  // the primary font's glyph for U+0020
+  double spaceAdvance = 0;  // ems
+  std::unordered_map<std::string, Word> words;
+  std::unordered_map<std::string, ShapedLine> lines;
+
+  ~Pango() {
+    if (glyphs != nullptr) pango_glyph_string_free(glyphs);
+    if (layout != nullptr) g_object_unref(layout);
+    for (const Font& font : fonts) g_object_unref(font.font);
+    if (description != nullptr) pango_font_description_free(description);
+    if (context != nullptr) g_object_unref(context);
+    if (map != nullptr) g_object_unref(map);
+  }
+};
+
+struct TextEngine::Word {
+  std::vector<ShapedGlyph> glyphs;
+  std::vector<std::pair<std::uint16_t, std::uint16_t>> clusters;
+  double advance = 0;  // ems
+};
+
+namespace {
+
+// Pango over fontconfig, with Cairo's fonts, measured as the page will be
+// drawn: no hinting, no positions rounded to a device's pixels.
+PangoContext* MakeContext(PangoFontMap* map) {
+  PangoContext* context = pango_font_map_create_context(map);
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  pango_cairo_context_set_font_options(context, options);
+  cairo_font_options_destroy(options);
+  pango_context_set_round_glyph_positions(context, FALSE);
+  return context;
+}
+
+PangoFontMap* FontMap() {
+  // One map for the program: fontconfig's list of fonts is read once.
+  static PangoFontMap* const map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+  return map;
+}
+
+}  // namespace
+
+TextEngine* TextEngine::Of(std::string_view family) {
+  static std::map<std::string, std::unique_ptr<TextEngine>, std::less<>> engines;
+  if (const auto found = engines.find(family); found != engines.end()) return found->second.get();
+  std::unique_ptr<TextEngine> engine;
+  auto pango = std::make_unique<Pango>();
+  if (PangoFontMap* map = FontMap(); map != nullptr) {
+    pango->map = PANGO_FONT_MAP(g_object_ref(map));
+    pango->context = MakeContext(pango->map);
+    pango->description = pango_font_description_new();
+    pango_font_description_set_family(pango->description, std::string(family).c_str());
+    pango_font_description_set_absolute_size(pango->description, kUnitsPerEm);
+    pango->primary = pango_font_map_load_font(pango->map, pango->context, pango->description);
+  }
+  if (pango->primary != nullptr && pango_font_has_char(pango->primary, 'A')) {
+    engine.reset(new TextEngine(std::move(pango)));
+  }
+  TextEngine* made = engine.get();
+  engines.emplace(std::string(family), std::move(engine));
+  return made;
+}
+
+TextEngine::TextEngine(std::unique_ptr<Pango> pango) : pango_(std::move(pango)) {
+  Pango& p = *pango_;
+  PangoFontMetrics* metrics = pango_font_get_metrics(p.primary, nullptr);
+  metrics_.ascent = pango_font_metrics_get_ascent(metrics) / kUnitsPerEm;
+  metrics_.descent = pango_font_metrics_get_descent(metrics) / kUnitsPerEm;
+  metrics_.height = std::max(pango_font_metrics_get_height(metrics) / kUnitsPerEm, metrics_.ascent + metrics_.descent);
+  pango_font_metrics_unref(metrics);
+  FontIndex(p.primary);  // 0
+  g_object_unref(p.primary);  // FontIndex holds it
+  p.layout = pango_layout_new(p.context);
+  pango_layout_set_font_description(p.layout, p.description);
+  pango_layout_set_auto_dir(p.layout, TRUE);
+  pango_layout_set_single_paragraph_mode(p.layout, TRUE);
+  p.glyphs = pango_glyph_string_new();
+  const Word& space = ShapeWord(" ");
+  p.space = space.glyphs.empty() ? 0 : space.glyphs.front().index;
+  p.spaceAdvance = space.advance;
+}
+
+TextEngine::~TextEngine() = default;
+
+int TextEngine::FontIndex(void* pangoFont) {
+  Pango& p = *pango_;
+  auto* font = static_cast<PangoFont*>(pangoFont);
+  if (const auto found = p.fontIndex.find(font); found != p.fontIndex.end()) return found->second;
+  cairo_scaled_font_t* scaled = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(font));
+  cairo_font_face_t* face = scaled != nullptr ? cairo_scaled_font_get_font_face(scaled) : nullptr;
+  const int index = static_cast<int>(p.fonts.size());
+  p.fonts.push_back({PANGO_FONT(g_object_ref(font)), face});
+  p.fontIndex.emplace(font, index);
+  return index;
+}
+
+cairo_font_face_t* TextEngine::FontFace(int font) const { return pango_->fonts[static_cast<std::size_t>(font)].face; }
+
+void TextEngine::StartLabel() {
+  Pango& p = *pango_;
+  if (p.words.size() > kMostWords) p.words.clear();
+  if (p.lines.size() > kMostLines) p.lines.clear();
+}
+
+const ShapedLine& TextEngine::Shape(std::string_view text) {
+  Pango& p = *pango_;
+  const std::string key(text);
+  if (const auto found = p.lines.find(key); found != p.lines.end()) return found->second;
+  ShapedLine line;
+  if (WordsWillDo(text)) {
+    ShapeByWords(text, line);
+  } else {
+    ShapeWhole(text, line);
+  }
+  return p.lines.emplace(key, std::move(line)).first->second;
+}
+
+bool TextEngine::WordsWillDo(std::string_view text) {
+  Pango& p = *pango_;
+  for (std::size_t at = 0; at < text.size();) {
+    const char32_t c = NextCharacter(text, at);
+    if (c == kNoCharacter || NeedsWholeLine(c)) return false;
+    std::uint8_t& covered = p.covered[c];
+    if (covered == 0) covered = pango_font_has_char(p.fonts[0].font, c) ? 1 : 2;
+    if (covered != 1) return false;
+  }
+  return true;
+}
+
+void TextEngine::ShapeByWords(std::string_view text, ShapedLine& line) {
+  Pango& p = *pango_;
+  ShapedRun run;
+  double x = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    if (text[at] == ' ') {
+      run.glyphs.push_back({p.space, static_cast<float>(x), 0});
+      run.clusters.emplace_back(1, 1);
+      run.text += ' ';
+      x += p.spaceAdvance;
+      ++at;
+      continue;
+    }
+    std::size_t end = text.find(' ', at);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view piece = text.substr(at, end - at);
+    const Word& word = ShapeWord(piece);
+    for (const ShapedGlyph& glyph : word.glyphs) {
+      run.glyphs.push_back({glyph.index, static_cast<float>(x + glyph.x), glyph.y});
+    }
+    run.clusters.insert(run.clusters.end(), word.clusters.begin(), word.clusters.end());
+    run.text += piece;
+    x += word.advance;
+    at = end;
+  }
+  line.width = x;
+  line.runs.push_back(std::move(run));
+}
+
+namespace {
+
+// The cluster starts of a glyph string are byte offsets in its item's text,
+// in the glyphs' order: rising from left to right, falling in a
+// right-to-left item. A cluster ends where the one after it in the text
+// begins. Glyphs that draw nothing (a zero-width character) are left out.
+template <typename Glyph>
+void TakeClusters(const PangoGlyphString* glyphs, std::string_view itemText, bool rightToLeft, double x0,
+                  std::vector<ShapedGlyph>& out, std::string& text,
+                  std::vector<std::pair<std::uint16_t, std::uint16_t>>& clusters, Glyph onGlyph) {
+  const int count = glyphs->num_glyphs;
+  double x = x0;
+  for (int first = 0; first < count;) {
+    const int start = glyphs->log_clusters[first];
+    int last = first;
+    while (last + 1 < count && glyphs->log_clusters[last + 1] == start) ++last;
+    int end = static_cast<int>(itemText.size());
+    if (!rightToLeft && last + 1 < count) end = glyphs->log_clusters[last + 1];
+    if (rightToLeft && first > 0) end = glyphs->log_clusters[first - 1];
+    int drawn = 0;
+    for (int n = first; n <= last; ++n) {
+      const PangoGlyphInfo& info = glyphs->glyphs[n];
+      if (info.glyph != PANGO_GLYPH_EMPTY) {
+        std::uint32_t index = info.glyph;
+        if ((index & PANGO_GLYPH_UNKNOWN_FLAG) != 0) {
+          if (index != PANGO_GLYPH_INVALID_INPUT) onGlyph(static_cast<char32_t>(index & ~PANGO_GLYPH_UNKNOWN_FLAG));
+          index = 0;  // the font's own box for a missing glyph
+        }
+        out.push_back({index, static_cast<float>((x + info.geometry.x_offset) / kUnitsPerEm),
+                       static_cast<float>(info.geometry.y_offset / kUnitsPerEm)});
+        ++drawn;
+      }
+      x += info.geometry.width;
+    }
+    if (drawn > 0 && end > start) {
+      text.append(itemText.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
+      clusters.emplace_back(static_cast<std::uint16_t>(end - start), static_cast<std::uint16_t>(drawn));
+    }
+    first = last + 1;
+  }
+}
+
+}  // namespace
+
+const TextEngine::Word& TextEngine::ShapeWord(std::string_view piece) {
+  Pango& p = *pango_;
+  const std::string key(piece);
+  if (const auto found = p.words.find(key); found != p.words.end()) return found->second;
+  PangoAnalysis analysis{};
+  analysis.font = p.fonts[0].font;
+  analysis.gravity = PANGO_GRAVITY_SOUTH;
+  // The word's script is that of its first letter that has one.
+  PangoScript script = PANGO_SCRIPT_COMMON;
+  for (std::size_t at = 0; at < piece.size();) {
+    const auto found = static_cast<PangoScript>(g_unichar_get_script(NextCharacter(piece, at)));
+    if (found != PANGO_SCRIPT_COMMON && found != PANGO_SCRIPT_INHERITED) {
+      script = found;
+      break;
+    }
+  }
+  analysis.script = static_cast<guint8>(script);
+  analysis.language = pango_script_get_sample_language(script);
+  if (analysis.language == nullptr) analysis.language = pango_language_get_default();
+  pango_shape_with_flags(piece.data(), static_cast<int>(piece.size()), piece.data(), static_cast<int>(piece.size()),
+                         &analysis, p.glyphs, PANGO_SHAPE_NONE);
+  Word word;
+  std::string text;
+  TakeClusters(p.glyphs, piece, false, 0, word.glyphs, text, word.clusters, [](char32_t) {});
+  word.advance = pango_glyph_string_get_width(p.glyphs) / kUnitsPerEm;
+  return p.words.emplace(key, std::move(word)).first->second;
+}
+
+void TextEngine::ShapeWhole(std::string_view text, ShapedLine& line) {
+  Pango& p = *pango_;
+  pango_layout_set_text(p.layout, text.data(), static_cast<int>(text.size()));
+  PangoLayoutLine* layoutLine = pango_layout_get_line_readonly(p.layout, 0);
+  if (layoutLine == nullptr) return;
+  PangoRectangle logical{};
+  pango_layout_line_get_extents(layoutLine, nullptr, &logical);
+  line.width = logical.width / kUnitsPerEm;
+  line.rightToLeft = layoutLine->resolved_dir == PANGO_DIRECTION_RTL;
+  // The layout's text: Pango keeps it valid UTF-8, as the line is.
+  const char* layoutText = pango_layout_get_text(p.layout);
+  double x = 0;
+  for (GSList* node = layoutLine->runs; node != nullptr; node = node->next) {
+    const auto* glyphItem = static_cast<const PangoGlyphItem*>(node->data);
+    const PangoItem* item = glyphItem->item;
+    ShapedRun run;
+    run.font = FontIndex(item->analysis.font);
+    const std::string_view itemText(layoutText + item->offset, static_cast<std::size_t>(item->length));
+    TakeClusters(glyphItem->glyphs, itemText, item->analysis.level % 2 == 1, x * kUnitsPerEm, run.glyphs, run.text,
+                 run.clusters, [&line](char32_t c) { line.missing.push_back(c); });
+    x += pango_glyph_string_get_width(glyphItem->glyphs) / kUnitsPerEm;
+    if (!run.glyphs.empty()) line.runs.push_back(std::move(run));
+  }
+}
+
+std::string FontFamilyProblem(std::string_view family) {
+  for (const std::string_view generic : kGenericFamilies) {
+    if (SameName(family, generic)) return {};
+  }
+  PangoFontMap* map = FontMap();
+  if (map == nullptr) return TextEngineProblem();
+  PangoFontFamily** families = nullptr;
+  int count = 0;
+  pango_font_map_list_families(map, &families, &count);
+  bool found = false;
+  for (int n = 0; n < count && !found; ++n) found = SameName(family, pango_font_family_get_name(families[n]));
+  g_free(families);
+  if (found) return {};
+  std::string line = "font= names no font family installed here: \"";
+  line.append(family);
+  line += "\" (fc-list : family lists them)";
+  return line;
+}
+
+std::string TextEngineProblem() {
+  if (TextEngine::Of(kDefaultFontFamily) != nullptr) return {};
+  return "no font can be loaded for the label layout (Debian package fonts-dejavu-core)";
+}
+
+}  // namespace korvan

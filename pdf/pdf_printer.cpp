@@ -444,10 +444,13 @@ class PdfLabelPrinter::Document : public FormCanvas, public LabelTaker {
 
   bool Create() {
     surface_ = cairo_pdf_surface_create_for_stream(&Document::WriteOut, this, stock_.pageWidth, stock_.pageHeight);
-    // PDF 1.4 has no object streams, which would hide the page objects from
-    // the page group blanker. Cairo before 1.17.6 writes none in any
-    // version, and the form's documents stay as they have always been.
-    if (form_ == std::nullopt || cairo_version() >= CAIRO_VERSION_ENCODE(1, 17, 6)) {
+    // Cairo from 1.17.6 on puts objects into compressed object streams,
+    // where the page group blanker cannot see the page objects, unless the
+    // document is PDF 1.4. Before that Cairo writes none, and PDF 1.5 keeps
+    // the text of a cluster whose glyphs are not its characters one by one
+    // (a Devanagari vowel sign before its consonant) as ActualText, which
+    // 1.4 has not.
+    if (cairo_version() >= CAIRO_VERSION_ENCODE(1, 17, 6)) {
       cairo_pdf_surface_restrict_to_version(surface_, CAIRO_PDF_VERSION_1_4);
     }
     cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_TITLE, "Labels");

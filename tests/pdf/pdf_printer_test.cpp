@@ -34,50 +34,18 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::CommandOutput;
+using testing::Find;
+using testing::Page;
+using testing::Pages;
 using testing::PageText;
 using testing::PdfInfo;
 using testing::PrinterFailureName;
 using testing::ShellQuoted;
+using testing::Word;
 
 constexpr double kPlace = 0.6;  // points: how near a word must stand to its place
 
 // ------------------------------------------------------------ reading back
-
-struct Word {
-  double x = 0, y = 0, right = 0, bottom = 0;
-  std::string text;
-};
-struct Page {
-  double width = 0, height = 0;
-  std::vector<Word> words;
-};
-
-// Every word of every page with its box, from pdftotext -bbox.
-std::vector<Page> Pages(const fs::path& pdf) {
-  const std::string html = CommandOutput("pdftotext -bbox " + ShellQuoted(pdf) + " - 2>&1");
-  static const std::regex page(R"re(<page width="(-?[0-9.]+)" height="(-?[0-9.]+)">)re");
-  static const std::regex word(
-      R"re(<word xMin="(-?[0-9.]+)" yMin="(-?[0-9.]+)" xMax="(-?[0-9.]+)" yMax="(-?[0-9.]+)">([^<]*)</word>)re");
-  std::vector<Page> pages;
-  std::istringstream lines(html);
-  for (std::string line; std::getline(lines, line);) {
-    std::smatch match;
-    if (std::regex_search(line, match, page)) {
-      pages.push_back({std::stod(match[1]), std::stod(match[2]), {}});
-    } else if (std::regex_search(line, match, word) && !pages.empty()) {
-      pages.back().words.push_back(
-          {std::stod(match[1]), std::stod(match[2]), std::stod(match[3]), std::stod(match[4]), match[5]});
-    }
-  }
-  return pages;
-}
-
-const Word* Find(const Page& page, const std::string& text) {
-  for (const Word& word : page.words) {
-    if (word.text == text) return &word;
-  }
-  return nullptr;
-}
 
 // pdffonts' rows: one a font dictionary.
 std::vector<std::string> Fonts(const fs::path& pdf) {

@@ -250,5 +250,30 @@ TEST_F(UnicodeLabelsTest, WholeLabelsFollowTheBytesOfTheRunOnTheNextLabels) {
   EXPECT_EQ(PrinterFailureName(printer.PrintLabel({"Ann Lee", "", "", "", ""})), "Unavailable");
 }
 
+// What a CUPS queue's filters do with the document: Ghostscript's ps2write
+// makes PostScript of it, whose pages must still hold their text, set in
+// the fonts the PDF embeds (Ghostscript makes one of a font's two subsets,
+// under a name of its own), not a picture of it.
+TEST_F(UnicodeLabelsTest, ThroughGhostscriptsPs2writeTheTextStaysTextInItsFonts) {
+  const Printed printed = Print("l7160", {{"Ann Lee", "Łukasz Żółw", "Δημήτρης", "Дмитрий", ""}});
+  const fs::path ps = temporary.path() / "labels.ps";
+  const std::string gs = "gs -q -dNOPAUSE -dBATCH -dSAFER ";
+  ASSERT_EQ(CommandOutput(gs + "-sDEVICE=ps2write -sOutputFile=" + ShellQuoted(ps) + " " + ShellQuoted(printed.pdf) +
+                          " 2>&1"),
+            "");
+  const std::string postscript = CommandOutput("cat " + ShellQuoted(ps));
+  const std::vector<std::string> fonts = FontNames(printed.pdf);
+  ASSERT_FALSE(fonts.empty());
+  for (const std::string& font : fonts) {
+    const std::string family = font.substr(font.find('+'));
+    EXPECT_TRUE(std::regex_search(postscript, std::regex("/FontName/[A-Z]{6}\\" + family))) << font;
+  }
+  // The glyphs are shown as text: Ghostscript reads them back (the Latin
+  // ones; PostScript keeps no map from the others to their characters).
+  const std::string text = CommandOutput(gs + "-sDEVICE=txtwrite -sOutputFile=- " + ShellQuoted(ps) + " 2>&1");
+  EXPECT_NE(text.find("Ann Lee"), std::string::npos) << text;
+  EXPECT_NE(text.find("ukasz"), std::string::npos) << text;
+}
+
 }  // namespace
 }  // namespace korvan

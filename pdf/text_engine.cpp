@@ -1,6 +1,13 @@
 #include "pdf/text_engine.h"
 
+#include <cairo-ft.h>
+#include <fcntl.h>
+#include <ft2build.h>
 #include <pango/pangocairo.h>
+#include <pango/pangofc-font.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include FT_FREETYPE_H
 
 #include <algorithm>
 #include <cstring>
@@ -73,7 +80,10 @@ struct TextEngine::Pango {
   ~Pango() {
     if (glyphs != nullptr) pango_glyph_string_free(glyphs);
     if (layout != nullptr) g_object_unref(layout);
-    for (const Font& font : fonts) g_object_unref(font.font);
+    for (const Font& font : fonts) {
+      g_object_unref(font.font);
+      if (font.face != nullptr) cairo_font_face_destroy(font.face);
+    }
     if (description != nullptr) pango_font_description_free(description);
     if (context != nullptr) g_object_unref(context);
     if (map != nullptr) g_object_unref(map);
@@ -99,6 +109,80 @@ PangoContext* MakeContext(PangoFontMap* map) {
   cairo_font_options_destroy(options);
   pango_context_set_round_glyph_positions(context, FALSE);
   return context;
+}
+
+// A large font file read with pread(), not mapped: Cairo reads a whole
+// table of the font when it writes the font's subset at the document's end
+// (all 16 MB of Noto Sans CJK's outlines), and a mapped file's pages it
+// touched would stay in the program's memory beside the copy. A smaller
+// file is read as Pango reads it, mapped, which costs less.
+constexpr off_t kLargeFontFile = 4 << 20;
+unsigned long ReadFontFile(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count) {
+  const int fd = static_cast<int>(stream->descriptor.value);
+  // A count of 0 is a seek, which fails with a value other than 0.
+  if (count == 0) return offset <= stream->size ? 0 : 1;
+  unsigned long got = 0;
+  while (got < count) {
+    const ssize_t n = pread(fd, buffer + got, count - got, static_cast<off_t>(offset + got));
+    if (n <= 0) break;
+    got += static_cast<unsigned long>(n);
+  }
+  return got;
+}
+
+void CloseFontFile(FT_Stream stream) { close(static_cast<int>(stream->descriptor.value)); }
+
+FT_Library FreeType() {
+  static FT_Library library = [] {
+    FT_Library made = nullptr;
+    return FT_Init_FreeType(&made) == 0 ? made : nullptr;
+  }();
+  return library;
+}
+
+// The Cairo face of Pango's font, over the same file and face index read
+// as above; nothing when it cannot be made so, or need not be.
+cairo_font_face_t* FaceReadFromFile(PangoFont* font) {
+  if (!PANGO_IS_FC_FONT(font) || FreeType() == nullptr) return nullptr;
+  FcPattern* pattern = pango_fc_font_get_pattern(PANGO_FC_FONT(font));
+  FcChar8* file = nullptr;
+  int index = 0;
+  if (pattern == nullptr || FcPatternGetString(pattern, FC_FILE, 0, &file) != FcResultMatch) return nullptr;
+  FcPatternGetInteger(pattern, FC_INDEX, 0, &index);
+  const int fd = open(reinterpret_cast<const char*>(file), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  struct stat status {};
+  if (fd < 0) return nullptr;
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_size < kLargeFontFile) {
+    close(fd);
+    return nullptr;
+  }
+  auto* stream = new FT_StreamRec{};
+  stream->size = static_cast<unsigned long>(status.st_size);
+  stream->descriptor.value = fd;
+  stream->read = ReadFontFile;
+  stream->close = CloseFontFile;
+  FT_Open_Args args{};
+  args.flags = FT_OPEN_STREAM;
+  args.stream = stream;
+  FT_Face face = nullptr;
+  if (FT_Open_Face(FreeType(), &args, index & 0xFFFF, &face) != 0) {
+    // FreeType has closed the stream.
+    delete stream;
+    return nullptr;
+  }
+  cairo_font_face_t* cairoFace = cairo_ft_font_face_create_for_ft_face(face, 0);
+  struct Owned {
+    FT_Face face;
+    FT_Stream stream;
+  };
+  static const cairo_user_data_key_t kFaceKey{};
+  cairo_font_face_set_user_data(cairoFace, &kFaceKey, new Owned{face, stream}, [](void* data) {
+    auto* owned = static_cast<Owned*>(data);
+    FT_Done_Face(owned->face);
+    delete owned->stream;
+    delete owned;
+  });
+  return cairoFace;
 }
 
 PangoFontMap* FontMap() {
@@ -155,8 +239,11 @@ int TextEngine::FontIndex(void* pangoFont) {
   Pango& p = *pango_;
   auto* font = static_cast<PangoFont*>(pangoFont);
   if (const auto found = p.fontIndex.find(font); found != p.fontIndex.end()) return found->second;
-  cairo_scaled_font_t* scaled = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(font));
-  cairo_font_face_t* face = scaled != nullptr ? cairo_scaled_font_get_font_face(scaled) : nullptr;
+  cairo_font_face_t* face = FaceReadFromFile(font);
+  if (face == nullptr) {
+    cairo_scaled_font_t* scaled = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(font));
+    face = scaled != nullptr ? cairo_font_face_reference(cairo_scaled_font_get_font_face(scaled)) : nullptr;
+  }
   const int index = static_cast<int>(p.fonts.size());
   p.fonts.push_back({PANGO_FONT(g_object_ref(font)), face});
   p.fontIndex.emplace(font, index);

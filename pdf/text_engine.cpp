@@ -10,6 +10,7 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <map>
 #include <unordered_map>
@@ -46,6 +47,9 @@ bool NeedsWholeLine(char32_t c) {
 
 constexpr char32_t kNoCharacter = 0xFFFFFFFF;
 
+constexpr float kUnknownKerning = 1e30f;
+constexpr float kNotByPairs = -1e30f;
+
 // The next character of valid UTF-8 at `at`, which moves past it.
 char32_t NextCharacter(std::string_view text, std::size_t& at) {
   const Utf8Read read = ReadUtf8(text.substr(at));
@@ -75,6 +79,18 @@ struct TextEngine::Pango {
   std::uint32_t space = 0;  // the primary font's glyph for U+0020
   double spaceAdvance = 0;  // ems
   std::unordered_map<std::string, Word> words;
+  // Latin-1's letters in the primary font, for the words of them: each
+  // character's glyph and advance, and what each pair of them moves the
+  // second by (kerning), all from Pango's own shaping of the character or
+  // the pair, looked up once each. A character with no glyph of its own, or
+  // a pair the font joins into one glyph, is not set so (kNotByPairs).
+  struct Letter {
+    std::uint32_t glyph = 0;
+    float advance = 0;  // ems
+    std::uint8_t state = 0;  // 0 not looked at, 1 set by pairs, 2 not
+  };
+  std::array<Letter, 256> letters{};
+  std::vector<float> kerning = std::vector<float>(256 * 256, kUnknownKerning);
   std::unordered_map<std::string, ShapedLine> lines;
 
   ~Pango() {
@@ -299,6 +315,12 @@ void TextEngine::ShapeByWords(std::string_view text, ShapedLine& line) {
     std::size_t end = text.find(' ', at);
     if (end == std::string_view::npos) end = text.size();
     const std::string_view piece = text.substr(at, end - at);
+    if (const double advance = SetByPairs(piece, x, run); advance >= 0) {
+      run.text += piece;
+      x += advance;
+      at = end;
+      continue;
+    }
     const Word& word = ShapeWord(piece);
     for (const ShapedGlyph& glyph : word.glyphs) {
       run.glyphs.push_back({glyph.index, static_cast<float>(x + glyph.x), glyph.y});
@@ -355,6 +377,63 @@ void TakeClusters(const PangoGlyphString* glyphs, std::string_view itemText, boo
 }
 
 }  // namespace
+
+double TextEngine::SetByPairs(std::string_view piece, double x, ShapedRun& run) {
+  Pango& p = *pango_;
+  // Latin-1 only: one or two bytes a character.
+  std::array<std::uint8_t, 64> codes{};
+  std::size_t count = 0;
+  for (std::size_t at = 0; at < piece.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(piece[at]);
+    if (count == codes.size()) return -1;
+    if (byte < 0x80) {
+      codes[count++] = byte;
+    } else if ((byte == 0xC2 || byte == 0xC3) && at + 1 < piece.size()) {
+      codes[count++] = static_cast<std::uint8_t>(((byte & 0x03) << 6) | (static_cast<unsigned char>(piece[++at]) & 0x3F));
+    } else {
+      return -1;
+    }
+  }
+  for (std::size_t n = 0; n < count; ++n) {
+    Pango::Letter& letter = p.letters[codes[n]];
+    if (letter.state == 0) {
+      const char32_t c = codes[n];
+      std::string one;
+      AppendUtf8(c, one);
+      const Word& shaped = ShapeWord(one);
+      const bool single = shaped.glyphs.size() == 1 && shaped.glyphs[0].x == 0 && shaped.glyphs[0].y == 0 &&
+                          !g_unichar_ismark(static_cast<gunichar>(c));
+      letter = {single ? shaped.glyphs[0].index : 0, static_cast<float>(shaped.advance),
+                static_cast<std::uint8_t>(single ? 1 : 2)};
+    }
+    if (letter.state != 1) return -1;
+  }
+  for (std::size_t n = 0; n + 1 < count; ++n) {
+    float& kerning = p.kerning[codes[n] * 256u + codes[n + 1]];
+    if (kerning == kUnknownKerning) {
+      std::string pair;
+      AppendUtf8(codes[n], pair);
+      AppendUtf8(codes[n + 1], pair);
+      const Word& shaped = ShapeWord(pair);
+      const Pango::Letter& first = p.letters[codes[n]];
+      const Pango::Letter& second = p.letters[codes[n + 1]];
+      const bool apart = shaped.glyphs.size() == 2 && shaped.glyphs[0].index == first.glyph &&
+                         shaped.glyphs[1].index == second.glyph && shaped.glyphs[0].x == 0 &&
+                         shaped.glyphs[0].y == 0 && shaped.glyphs[1].y == 0;
+      kerning = apart ? static_cast<float>(shaped.glyphs[1].x - first.advance) : kNotByPairs;
+    }
+    if (kerning == kNotByPairs) return -1;
+  }
+  double at = x;
+  for (std::size_t n = 0; n < count; ++n) {
+    if (n > 0) at += p.kerning[codes[n - 1] * 256u + codes[n]];
+    const Pango::Letter& letter = p.letters[codes[n]];
+    run.glyphs.push_back({letter.glyph, static_cast<float>(at), 0});
+    run.clusters.emplace_back(codes[n] < 0x80 ? 1 : 2, 1);
+    at += letter.advance;
+  }
+  return at - x;
+}
 
 const TextEngine::Word& TextEngine::ShapeWord(std::string_view piece) {
   Pango& p = *pango_;

@@ -6,7 +6,9 @@
 //
 // Most lines need no more than the family's own font from left to right:
 // those are shaped a word at a time (kerning and ligatures inside a word),
-// each word kept for the lines that hold it again. Any other line (a
+// each word kept for the lines that hold it again; a word of Latin-1
+// letters that the font neither joins nor moves but pair by pair is put
+// together from each letter's and each pair's own shaping. Any other line (a
 // character from a fallback font, right-to-left text) goes through a
 // PangoLayout whole, and is kept too. Both stores are bounded: they are
 // emptied, between labels, once they hold more than a few thousand.
@@ -75,6 +77,10 @@ class TextEngine {
 
   bool WordsWillDo(std::string_view text);
   void ShapeByWords(std::string_view text, ShapedLine& line);
+  // Sets a word of Latin-1 letters from x into the run, a glyph a letter
+  // moved by the pairs' kerning, as shaping it would: gives its advance in
+  // ems, or -1 when the word is not one the pairs can set.
+  double SetByPairs(std::string_view word, double x, ShapedRun& run);
   const Word& ShapeWord(std::string_view word);
   void ShapeWhole(std::string_view text, ShapedLine& line);
   int FontIndex(void* pangoFont);

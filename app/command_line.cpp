@@ -47,8 +47,8 @@ constexpr std::string_view kAbout =
     "is one built in, a brand and part of gLabels' catalogue ('avery 5160';\n"
     "korvan stocks lists them all) or a custom one (paper=a4,width=63.5mm,\n"
     "height=38.1mm,columns=3,...; see the manual). Keep CUPS from scaling the\n"
-    "page: pdf|lp -d office -o media=Letter -o print-scaling=none. The stocks\n"
-    "built in:\n";
+    "page: pdf|lp -d office -o media=Letter -o print-scaling=none.\n"
+    "The stocks built in:\n";
 
 // Redirection and the exit statuses, after the stocks.
 constexpr std::string_view kAboutTheRest =

@@ -59,6 +59,7 @@ bool PageGroupBlanker::Step() {
         if (!IsWhite(text[at + 3]) && !IsDelimiter(text[at + 3])) continue;
         Send(at + 3);
         place_ = Place::kInObject;
+        scanned_ = 0;
         return true;
       }
       // The last bytes may begin a header that the next write ends.
@@ -66,6 +67,14 @@ bool PageGroupBlanker::Step() {
       return false;
     }
     case Place::kInObject: {
+      // No object is whole before its value's end keyword comes: read it
+      // only then, not again at each of the writes that bring it.
+      const std::size_t from = scanned_ > 8 ? scanned_ - 8 : 0;
+      scanned_ = text.size();
+      if (FindKeyword(text, "endobj", from) == std::string_view::npos &&
+          FindKeyword(text, "stream", from) == std::string_view::npos && text.size() <= kLongestHeldObject) {
+        return false;
+      }
       const Lexeme first = NextToken(text, 0);
       if (first.token == Token::kIncomplete) {
         if (text.size() <= kLongestHeldObject) return false;

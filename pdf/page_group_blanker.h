@@ -45,6 +45,7 @@ class PageGroupBlanker {
   std::function<bool(const unsigned char*, std::size_t)> out_;
   std::string held_;
   Place place_ = Place::kBetweenObjects;
+  std::size_t scanned_ = 0;  // of the object held, the bytes looked through for its end
   bool failed_ = false;
 };
 

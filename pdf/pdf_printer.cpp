@@ -20,6 +20,7 @@
 #include "codepage/cp437.h"
 #include "console/utf8.h"
 #include "pdf/continuous_form.h"
+#include "pdf/document_joiner.h"
 #include "pdf/form_reader.h"
 #include "pdf/page_group_blanker.h"
 #include "pdf/text_engine.h"
@@ -166,11 +167,13 @@ std::vector<std::size_t> CutPlaces(std::string_view line) {
 // One print run's PDF: the labels drawn through Cairo onto the pages of the
 // stock, from the form (layout=form) or from whole labels (the label
 // layout). Cairo writes each page out as it is shown, and the fonts at the
-// end, through WriteOut and the page group blanker to the sink.
+// end, through WriteOut, the page group blanker and the joiner to the sink;
+// a long document is made of parts of a bounded number of pages, each
+// Cairo's own document, which the joiner makes one.
 class PdfLabelPrinter::Document : public FormCanvas, public LabelTaker {
  public:
   Document(const StockSetting& setting, std::int64_t firstSlot, PdfSink& sink, const TextFont& font,
-           TextEngine* engine)
+           TextEngine* engine, std::int64_t pagesPerPart)
       : setting_(setting),
         stock_(setting.stock),
         firstSlot_(firstSlot),
@@ -178,7 +181,9 @@ class PdfLabelPrinter::Document : public FormCanvas, public LabelTaker {
         sink_(sink),
         font_(font),
         engine_(engine),
-        blanker_([this](const unsigned char* data, std::size_t size) { return ToSink(data, size); }) {
+        pagesPerPart_(pagesPerPart),
+        joiner_([this](const unsigned char* data, std::size_t size) { return ToSink(data, size); }),
+        blanker_([this](const unsigned char* data, std::size_t size) { return joiner_.Write(data, size); }) {
     if (setting.layout == TextLayoutKind::kForm) {
       form_.emplace(layout_.columns, *this);
       fontSize_ = layout_.glyphScale * kCharacterPitch / font_.advance;
@@ -248,7 +253,8 @@ class PdfLabelPrinter::Document : public FormCanvas, public LabelTaker {
   PrinterFailure Finish() {
     if (surface_ == nullptr) return PrinterFailure::kNone;
     cairo_surface_finish(surface_);
-    if (sinkFailure_ == PrinterFailure::kNone && !blanker_.Finish() && sinkFailure_ == PrinterFailure::kNone) {
+    if (sinkFailure_ == PrinterFailure::kNone && (!blanker_.Finish() || !joiner_.Finish()) &&
+        sinkFailure_ == PrinterFailure::kNone) {
       sinkFailure_ = PrinterFailure::kIoError;
     }
     return Failure();
@@ -411,7 +417,9 @@ class PdfLabelPrinter::Document : public FormCanvas, public LabelTaker {
     if (surface_ == nullptr && !Create()) return false;
     const LabelPlace place = PlaceOfSlot(stock_, firstSlot_ + label);
     if (place.page != page_) {
-      if (page_ >= 0) {
+      if (page_ >= 0 && ++pagesInPart_ == pagesPerPart_) {
+        if (!NextPart()) return false;
+      } else if (page_ >= 0) {
         cairo_show_page(cr_);
         if (!Good()) return false;
       }
@@ -421,6 +429,26 @@ class PdfLabelPrinter::Document : public FormCanvas, public LabelTaker {
     labelX_ = place.x + setting_.offsetX;
     labelY_ = place.y + setting_.offsetY;
     return true;
+  }
+
+  // The part drawn is ended (its last page shown) and the next begun.
+  bool NextPart() {
+    joiner_.AnotherPartFollows();
+    cairo_destroy(cr_);
+    cr_ = nullptr;
+    cairo_surface_finish(surface_);
+    const bool finished = cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface_);
+    surface_ = nullptr;
+    if (!finished || sinkFailure_ != PrinterFailure::kNone || !blanker_.Finish()) {
+      if (sinkFailure_ == PrinterFailure::kNone) sinkFailure_ = PrinterFailure::kIoError;
+      return false;
+    }
+    joiner_.PartBegins();
+    pagesInPart_ = 0;
+    shownFace_ = nullptr;
+    shownSize_ = 0;
+    return Create();
   }
 
   // The form's glyphs from x, `pitch` apart, on the baseline y.
@@ -515,6 +543,9 @@ class PdfLabelPrinter::Document : public FormCanvas, public LabelTaker {
   double labelX_ = 0, labelY_ = 0;
   PrinterFailure sinkFailure_ = PrinterFailure::kNone;
   bool discarding_ = false;
+  const std::int64_t pagesPerPart_;
+  std::int64_t pagesInPart_ = 0;  // pages shown of the part being drawn
+  DocumentJoiner joiner_;
   PageGroupBlanker blanker_;
 
   // The form's glyphs of one call.
@@ -538,8 +569,8 @@ class PdfLabelPrinter::Document : public FormCanvas, public LabelTaker {
 
 // ------------------------------------------------------------- the printer
 
-PdfLabelPrinter::PdfLabelPrinter(StockSetting setting, std::unique_ptr<PdfSink> sink)
-    : setting_(setting), sink_(std::move(sink)) {}
+PdfLabelPrinter::PdfLabelPrinter(StockSetting setting, std::unique_ptr<PdfSink> sink, std::int64_t pagesPerPart)
+    : setting_(setting), sink_(std::move(sink)), pagesPerPart_(pagesPerPart) {}
 
 PdfLabelPrinter::~PdfLabelPrinter() { AbandonRun(); }
 
@@ -560,7 +591,7 @@ PrinterFailure PdfLabelPrinter::BeginRun() {
   cuts_.clear();
   missing_.clear();
   missingBeyond_ = 0;
-  document_ = std::make_unique<Document>(setting_, firstSlot, *sink_, font, engine);
+  document_ = std::make_unique<Document>(setting_, firstSlot, *sink_, font, engine, pagesPerPart_);
   return PrinterFailure::kNone;
 }
 

@@ -16,8 +16,8 @@
 //
 // The text can be searched and copied; only the glyphs used are embedded.
 // The document goes to its sink page by page; what stays in memory to the
-// end is Cairo's list of the document's objects and pages, some 50 bytes a
-// page.
+// end is the place of each of its objects and the number of each page,
+// some 20 bytes a page (document_joiner.h).
 
 #include <cstddef>
 #include <cstdint>
@@ -29,8 +29,9 @@
 
 #include "console/host_interfaces.h"
 #include "console/unicode_label.h"
-#include "pdf/stock_setting.h"
+#include "pdf/document_joiner.h"
 #include "pdf/pdf_sink.h"
+#include "pdf/stock_setting.h"
 
 namespace korvan {
 
@@ -71,7 +72,9 @@ inline constexpr std::size_t kMostMissingCharacters = 100;
 
 class PdfLabelPrinter {
  public:
-  PdfLabelPrinter(StockSetting setting, std::unique_ptr<PdfSink> sink);
+  // `pagesPerPart`: the most pages a part of a document has
+  // (document_joiner.h); only a test names another.
+  PdfLabelPrinter(StockSetting setting, std::unique_ptr<PdfSink> sink, std::int64_t pagesPerPart = kPagesPerPart);
   // Abandons a run still open.
   ~PdfLabelPrinter();
   PdfLabelPrinter(const PdfLabelPrinter&) = delete;
@@ -112,6 +115,7 @@ class PdfLabelPrinter {
 
   StockSetting setting_;
   std::unique_ptr<PdfSink> sink_;
+  std::int64_t pagesPerPart_;
   std::unique_ptr<Document> document_;
   bool firstRun_ = true;
   std::int64_t labelsPrinted_ = 0;

@@ -134,12 +134,13 @@ std::string_view WithoutTrailingBlanks(std::string_view line) {
   return last == std::string_view::npos ? std::string_view() : line.substr(0, last + 1);
 }
 
-// Code page 437 bytes as the text their glyphs stand for.
+// Code page 437 bytes as the text their glyphs stand for: from 32 to 126
+// ASCII's own, the rest (127 a house, 128 to 255) through the table.
 std::string Cp437Utf8(std::string_view bytes) {
   std::string text;
   text.reserve(bytes.size());
   for (const char byte : bytes) {
-    if (static_cast<unsigned char>(byte) < 0x80) {
+    if (static_cast<unsigned char>(byte) < 0x7F) {
       text += byte;
     } else {
       AppendGlyphUtf8(static_cast<std::uint8_t>(byte), text);

@@ -259,6 +259,12 @@ TEST_F(PdfLabelPrinterTest, CodesFrom128To255ComeBackAsTheirCodePage437Glyphs) {
   }
 }
 
+// Code 127 is a glyph of code page 437 too, the house, not a control.
+TEST_F(PdfLabelPrinterTest, Code127ComesBackAsItsHouse) {
+  const fs::path pdf = PrintOne("", ChannelBytes({{"Home \x7f", "", "", "", ""}}));
+  EXPECT_EQ(PageText(pdf, 1), "Home \u2302\n");
+}
+
 TEST_F(PdfLabelPrinterTest, TheFormSetsTextSmallerWhereTheLabelIsNarrowerThan35Characters) {
   const std::string line(35, 'W');
   const fs::path pdf = PrintOne("5167,layout=form", ChannelBytes({{line, "two", "", "", ""}}));

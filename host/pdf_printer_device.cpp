@@ -7,7 +7,6 @@
 #include "console/message_writer.h"
 #include "console/program_end.h"
 #include "console/utf8.h"
-#include "codepage/cp437.h"
 #include "host/pdf_command_sink.h"
 #include "host/pdf_file_sink.h"
 #include "host/signals.h"
@@ -46,12 +45,11 @@ std::string MissingNote(const std::string& print, const MissingCharacter& missin
   AppendUtf8(missing.character, line);
   line += "\"";
   const ScriptFont font = ScriptFontOf(missing.character);
-  if (!font.package.empty()) {
+  if (font.package.empty()) {
+    line += "; no Debian package known here has a font for it";
+  } else {
     line += font.script.empty() ? "; Debian's " : "; a font for " + std::string(font.script) + " is in Debian's ";
     line.append(font.package);
-  } else {
-    line += "; no Debian package known here has a font for ";
-    line += font.script.empty() ? std::string("it") : std::string(font.script);
   }
   if (missing.more > 0) {
     line += " (and " + std::to_string(missing.more) + (missing.more == 1 ? " more place)" : " more places)");

@@ -210,7 +210,9 @@ PangoFontMap* FontMap() {
 }  // namespace
 
 TextEngine* TextEngine::Of(std::string_view family) {
-  static std::map<std::string, std::unique_ptr<TextEngine>, std::less<>> engines;
+  // Kept to the program's very end, never taken apart: Pango, fontconfig
+  // and Cairo hold on to what the engines share with them.
+  static auto& engines = *new std::map<std::string, std::unique_ptr<TextEngine>, std::less<>>;
   if (const auto found = engines.find(family); found != engines.end()) return found->second.get();
   std::unique_ptr<TextEngine> engine;
   auto pango = std::make_unique<Pango>();
@@ -513,3 +515,14 @@ std::string TextEngineProblem() {
 }
 
 }  // namespace korvan
+
+#if defined(__SANITIZE_ADDRESS__)
+// For the builds under AddressSanitizer, whose LeakSanitizer would fail
+// every run that sets text: fontconfig keeps the values of the patterns
+// Pango caches as offsets from the pattern, which LeakSanitizer cannot
+// follow, so each looks lost. Here, as the program and every test that
+// sets text link this file.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// Quiet about them: a command's error output is the program's own.
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+#endif

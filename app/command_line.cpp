@@ -38,11 +38,12 @@ constexpr std::string_view kAbout =
     "margin inside each label (1/16 in unless the stock has its own),\n"
     "offset-x=L and offset-y=L move the print to meet a printer's feed (right\n"
     "and down; negative: left and up), layout=form prints as on continuous\n"
-    "forms, 10 characters and 6 lines to the inch, where each label's lines\n"
-    "are otherwise typeset from the inner left margin in the largest size up\n"
-    "to 14pt at which five lines fit: font=NAME names an installed family\n"
-    "(sans-serif unless given), size=L a smaller largest size, align=centre\n"
-    "centres each line. Lengths take mm, in or pt ('5160,start=4',\n"
+    "forms, 6 lines and 10 characters to the inch (closer where 35 would not\n"
+    "fit), where each label's lines are otherwise typeset from the inner left\n"
+    "margin in the largest size up to 14pt at which five lines fit:\n"
+    "font=NAME names an installed family (sans-serif unless given), size=L a\n"
+    "smaller largest size, align=centre centres each line. Each option is\n"
+    "given once. Lengths take mm, in or pt ('5160,start=4',\n"
     "'l7160,offset-x=-1.5mm', 'l7160,font=DejaVu Serif,size=11pt'). A stock\n"
     "is one built in, a brand and part of gLabels' catalogue ('avery 5160';\n"
     "korvan stocks lists them all) or a custom one (paper=a4,width=63.5mm,\n"
@@ -133,6 +134,8 @@ bool SettingsUsable(const CommandLine& line, std::ostream& err) {
     if (const std::optional<std::string> why = setting.check(value)) {
       MessageWriter(err).Line(variable + "=" + value + ": " + *why);
       usable = false;
+    } else if (const std::optional<std::string> notice = setting.notice ? setting.notice(value) : std::nullopt) {
+      MessageWriter(err).Line(variable + "=" + value + ": " + *notice);
     }
   }
   return usable;

@@ -37,10 +37,13 @@ struct Command {
 
 // A setting of the environment checked at start, before the terminal is
 // touched: `check` is given its value, only when it is set, and returns why
-// that value cannot be used, or nothing.
+// that value cannot be used, or nothing. `notice`, where there is one, is
+// given a value that passed and returns what to tell of it all the same,
+// in one line that does not stop the start, or nothing.
 struct SettingCheck {
   std::string_view variable;
   std::function<std::optional<std::string>(std::string_view value)> check;
+  std::function<std::optional<std::string>(std::string_view value)> notice = {};
 };
 
 struct CommandLine {

@@ -15,6 +15,7 @@
 #include "commands/import_command.h"
 #include "pdf/glabels_catalogue.h"
 #include "pdf/stock_setting.h"
+#include "host/end_messages.h"
 #include "host/linux_program.h"
 #include "host/lpt1_device.h"
 #include "host/lpt1_printer.h"
@@ -52,8 +53,15 @@ int OnPrinter(const korvan::CommandCall& call) {
   const std::unique_ptr<korvan::Lpt1Device> printer =
       korvan::MakeLpt1Device(korvan::Lpt1SettingFromEnvironment(), korvan::StockSettingFromEnvironment());
   korvan::PrintHost host{files, *printer, [&printer] { return printer->FailureNotes(); },
-                         korvan::StandardErrorIsTerminal(), korvan::MonotonicMs};
-  const int status = korvan::PrintCommand(arguments, host, korvan::CommandStreams{std::cin, call.out, call.err});
+                         korvan::StandardErrorIsTerminal(), korvan::MonotonicMs,
+                         [](const korvan::RunTimeError& error) {
+                           return korvan::PrinterHint(error,
+                                                      korvan::PrinterInUseOf(korvan::Lpt1SettingFromEnvironment()));
+                         }};
+  int status = korvan::PrintCommand(arguments, host, korvan::CommandStreams{std::cin, call.out, call.err});
+  // A request to end that came as the print ended is not lost: the status
+  // says it.
+  if (const int signal = korvan::TerminationSignal(); signal != 0) status = 128 + signal;
   korvan::RestoreSignalHandlers();
   return status;
 }
@@ -87,7 +95,8 @@ std::vector<korvan::Command> Commands() {
 std::vector<korvan::SettingCheck> SettingChecks() {
   return {
       {"KORVAN_LPT1", [](std::string_view value) { return korvan::Lpt1SettingProblem(value); }},
-      {"KORVAN_LABELS", [](std::string_view value) { return korvan::StockSettingProblem(value); }},
+      {"KORVAN_LABELS", [](std::string_view value) { return korvan::StockSettingProblem(value); },
+       [](std::string_view value) { return korvan::StockSettingNotice(value); }},
   };
 }
 

@@ -18,7 +18,9 @@
 // screen; reading a list field by field beside a plain byte scan; the peak
 // memory of `korvan import` over files made to cost memory (blank lines, a
 // line or cell of 100 MB, ten million separators, a vCard photo of 100 MB,
-// /dev/zero).
+// vCard values of 64 MiB of bytes that begin no character, /dev/zero); and
+// the import of 100,000 contacts with --households --sort postcode, which
+// hold the labels, beside a plain import of them (CPU, peak memory).
 
 #include <fcntl.h>
 #include <poll.h>
@@ -621,6 +623,21 @@ std::vector<ImportPeak> ImportPeaks(const std::string& binary, const fs::path& d
          for (int i = 0; i < 1000000; ++i) out << "ADR;TYPE=home:;;" << i << " Elm Road;Oakdale;OH;44120;\r\n";
          out << "END:VCARD\r\n";
        }), 1},
+      // A value of bytes that begin no character, after valid text: held
+      // only up to the bound, in whole characters.
+      {"import, a vCard value of 64 MiB of bytes 80h-BFh", file("continuations", [](std::ofstream& out) {
+         std::string run(1 << 20, '\x80');
+         for (std::size_t i = 0; i < run.size(); ++i) run[i] = static_cast<char>(0x80 + i % 64);
+         out << "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ann Lee\r\nADR:;;4 Elm Road;Oakdale;OH;44120;\r\nNOTE:Ann";
+         for (int i = 0; i < 64; ++i) out << run;
+         out << "\r\nEND:VCARD\r\n";
+       }), 0},
+      {"import, a vCard FN of 64 MiB of the byte 92h (refused)", file("fn", [](std::ofstream& out) {
+         const std::string run(1 << 20, '\x92');
+         out << "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:";
+         for (int i = 0; i < 64; ++i) out << run;
+         out << "\r\nADR:;;4 Elm Road;Oakdale;OH;44120;\r\nEND:VCARD\r\n";
+       }), 2},
       {"import, /dev/zero (refused at once)", "/dev/zero", 2},
   };
   std::vector<ImportPeak> peaks;
@@ -634,6 +651,54 @@ std::vector<ImportPeak> ImportPeaks(const std::string& binary, const fs::path& d
   }
   fs::remove(directory / "HOSTILE.LPI");
   return peaks;
+}
+
+// ------------------------------------------------------------ the mailing tools
+
+struct MailingRuns {
+  ChildRun plain, tools;
+  std::size_t plainLabels = 0, toolLabels = 0;
+};
+
+// The labels of a list, by its size: five lines of at least "\"\"\r\n".
+std::size_t ListLabels(const fs::path& list) {
+  std::ifstream in(list, std::ios::binary);
+  std::size_t lines = 0;
+  for (std::string line; std::getline(in, line);) ++lines;
+  return lines / 5;
+}
+
+// `korvan import` of a Google Contacts export of 100,000 contacts, every
+// third at the address of the one before, in 40 countries' worth of
+// postcodes: plain, and with --households --sort postcode, which hold the
+// labels to the end.
+MailingRuns Mailing(const std::string& binary, const fs::path& directory) {
+  constexpr int kContacts = 100000;
+  const fs::path file = directory / "contacts.csv";
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << "First Name,Last Name,Phonetic First Name,File As,Labels,Address 1 - Street,Address 1 - City,Address 1 - Region,"
+           "Address 1 - Postal Code,Address 1 - Country\r\n";
+    const char* countries[] = {"", "Germany", "France", "United Kingdom", "Canada"};
+    for (int i = 0; i < kContacts; ++i) {
+      const int home = i - (i % 3 == 2 ? 1 : 0);
+      out << "Given" << i << ",Surname" << home % 5000 << ",,,* myContacts," << home << " Elm Road,Town" << home % 977 << ",OH,"
+          << (home * 7919) % 99999 << "," << countries[home % 5] << "\r\n";
+    }
+  }
+  MailingRuns runs;
+  const std::vector<std::string> environment = ChildEnvironment(directory, "/dev/null");
+  runs.plain = launcher.Run({binary, "import", file.string(), "plain", "--replace", "--country", "US"}, environment, directory,
+                            "/dev/null", (directory / "mailing-messages").string());
+  runs.plainLabels = ListLabels(directory / "PLAIN.LPI");
+  runs.tools = launcher.Run({binary, "import", file.string(), "mailing", "--replace", "--country", "US", "--households", "--sort",
+                             "postcode"},
+                            environment, directory, "/dev/null", (directory / "mailing-messages").string());
+  runs.toolLabels = ListLabels(directory / "MAILING.LPI");
+  fs::remove(file);
+  fs::remove(directory / "PLAIN.LPI");
+  fs::remove(directory / "MAILING.LPI");
+  return runs;
 }
 
 // ------------------------------------------------------------------- table
@@ -1037,6 +1102,15 @@ int Run(const std::string& binary) {
                     Format("%.2f s", peak.run.wall) + ", status " + std::to_string(peak.run.exitStatus), "< 16 MB",
                     met(statusRight && peak.run.peakKb < 16 * 1024)});
   }
+
+  std::fprintf(stderr, "importing 100,000 contacts for a mailing...\n");
+  const MailingRuns mailing = Mailing(binary, directory);
+  // A third of the contacts share the address of the one before them.
+  ok = ok && mailing.plain.ok && mailing.tools.ok && mailing.plainLabels == 100000 && mailing.toolLabels == 66667;
+  rows.push_back({"import, 100,000 contacts, --households --sort postcode: CPU", Format("%.2f s", mailing.tools.cpu),
+                  "plain import " + Format("%.2f s", mailing.plain.cpu), "-", std::nullopt});
+  rows.push_back({"import, 100,000 contacts, --households --sort postcode: peak memory", Mb(mailing.tools.peakKb),
+                  "plain import " + Mb(mailing.plain.peakKb), "< 64 MB", met(mailing.tools.peakKb < 64 * 1024)});
 
   PrintTable(rows);
   const bool allMet = std::none_of(rows.begin(), rows.end(), [](const Row& row) { return row.met == false; });

@@ -1,6 +1,8 @@
 // Bytes the presenter sends to an xterm-256color terminal (a pseudo-terminal
 // read back here) for a full-screen draw, a one-cell change, the echo of one
-// typed character, and a full main-menu redraw. Prints figures; not a test.
+// typed character, and a full main-menu redraw; then, in a window of 80 x
+// 24, a full redraw of the mailing list's entry and the shifts of the view
+// as the cursor reaches row 25 and leaves it. Prints figures; not a test.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -13,6 +15,7 @@
 #include <thread>
 #include <cstdio>
 #include <string>
+#include <sys/ioctl.h>
 
 #include "console/text_screen.h"
 #include "host/monotonic_time.h"
@@ -79,6 +82,29 @@ void DrawMenu(korvan::TextScreen& screen) {
   screen.SetColours(15, 0);
 }
 
+// The mailing list's entry with four lines of 255 characters typed: rows 10
+// to 25 full, the cursor on row 25.
+void DrawFullMailingList(korvan::TextScreen& screen) {
+  DrawMenu(screen);
+  screen.SetColours(15, 0);
+  screen.SetTextRegion(3, 25);
+  screen.ClearScreen();
+  screen.WriteLine("Enter a file name using 8 or fewer letters.");
+  screen.WriteLine("smith");
+  screen.WriteLine("");
+  screen.WriteLine("Enter information just as it will appear on the label");
+  screen.WriteLine("Enter <end> at the first line to stop.");
+  screen.WriteLine("You must stay within these lines.");
+  screen.MoveToColumn(3);
+  screen.WriteLine("|________________________________|");
+  screen.SetTextRegion(10, 25);
+  for (char line = '1'; line <= '4'; ++line) {
+    screen.WriteText(korvan::Text{'#', line, ' '});
+    screen.WriteText(korvan::RepeatChar(255, 'a' + line - '1'));
+    if (line != '4') screen.EndLine();
+  }
+}
+
 }  // namespace
 
 int main() {
@@ -133,12 +159,34 @@ int main() {
   presenter.Redraw();
   const std::size_t menuRedraw = Drain(master);
 
+  // The default window of most terminals: 24 rows.
+  size.ws_row = 24;
+  ioctl(master, TIOCSWINSZ, &size);
+  presenter.Resize();
+  Drain(master);
+  DrawFullMailingList(screen);
+  screen.SetCursorCell(24, 1);
+  presenter.Present(screen);
+  Drain(master);
+  presenter.Redraw();
+  const std::size_t listRedraw24 = Drain(master);
+  screen.SetCursorCell(25, 19);
+  presenter.Present(screen);
+  const std::size_t viewDown = Drain(master);
+  screen.SetCursorCell(24, 1);
+  presenter.Present(screen);
+  const std::size_t viewUp = Drain(master);
+
   std::printf("presenter bytes, xterm-256color, 80 x 25\n");
   std::printf("  full screen, every cell in new colours: %zu\n", full);
   std::printf("  one cell changed:                       %zu\n", oneCell);
   std::printf("  one typed character echoed (cursor on): %zu\n", echo);
   std::printf("  main menu over a full screen:           %zu\n", menuFromOther);
   std::printf("  main menu, full redraw (resize, resume): %zu\n", menuRedraw);
+  std::printf("presenter bytes, xterm-256color, 80 x 24\n");
+  std::printf("  mailing list, rows 10-25 full, full redraw: %zu\n", listRedraw24);
+  std::printf("  view to rows 2-25 (cursor to row 25):       %zu\n", viewDown);
+  std::printf("  view to rows 1-24 (cursor off row 25):      %zu\n", viewUp);
   terminal.Restore();
   Drain(master);
   running = false;

@@ -8,9 +8,56 @@
 
 namespace korvan {
 
-const std::set<std::string> kAddressFileValueOptions = {"--separator", "--lines", "--encoding", "--address",
-                                                        "--country"};
-const std::set<std::string> kAddressFileFlagOptions = {"--header", "--trim", "--keep-empty-lines", "--org"};
+const std::set<std::string> kAddressFileValueOptions = {"--separator", "--lines",      "--encoding",     "--address",
+                                                        "--country",   "--group",      "--group-column", "--sort",
+                                                        "--copies-column"};
+const std::set<std::string> kAddressFileFlagOptions = {"--header", "--trim", "--keep-empty-lines", "--org", "--groups", "--unique"};
+const std::set<std::string> kAddressFileOptionalValueOptions = {"--households"};
+
+namespace {
+
+// --group, --groups, --households, --unique and --sort.
+void ReadMailingOptions(const ParsedArguments& parsed, AddressFileOptions& options) {
+  MailingOptions& mailing = options.mailing;
+  if (const auto found = parsed.allValues.find("--group"); found != parsed.allValues.end()) {
+    for (const std::string& group : found->second) {
+      if (group.find_first_not_of(" \t") == std::string::npos) throw Refusal("--group needs the name of a group");
+      mailing.groups.push_back(group);
+    }
+  }
+  mailing.listGroups = parsed.flags.contains("--groups");
+  if (mailing.listGroups && !mailing.groups.empty()) throw Refusal("--group and --groups: give one of them");
+  if (const auto found = parsed.values.find("--group-column"); found != parsed.values.end()) {
+    mailing.groupColumn = found->second;
+    if (options.csvOptionGiven.empty()) options.csvOptionGiven = "--group-column";
+  }
+  if (parsed.flags.contains("--households")) mailing.households = MailingOptions::Households::kNames;
+  if (const auto found = parsed.values.find("--households"); found != parsed.values.end()) {
+    if (found->second != "family") throw Refusal("--households=" + Quoted(found->second) + ": give --households or --households=family");
+    mailing.households = MailingOptions::Households::kFamily;
+  }
+  mailing.unique = parsed.flags.contains("--unique");
+  if (const auto found = parsed.values.find("--sort"); found != parsed.values.end()) {
+    const std::string& order = found->second;
+    if (order == "name") {
+      mailing.order = MailingOptions::Order::kName;
+    } else if (order == "postcode") {
+      mailing.order = MailingOptions::Order::kPostcode;
+    } else if (order.find_first_not_of(" \t") == std::string::npos) {
+      throw Refusal("--sort needs name, postcode or a column's name");
+    } else {
+      mailing.order = MailingOptions::Order::kColumn;
+      mailing.sortColumn = order;
+      if (options.csvOptionGiven.empty()) options.csvOptionGiven = "--sort " + Quoted(order) + " (a column)";
+    }
+  }
+  if (const auto found = parsed.values.find("--copies-column"); found != parsed.values.end()) {
+    mailing.copiesColumn = found->second;
+    if (options.csvOptionGiven.empty()) options.csvOptionGiven = "--copies-column";
+  }
+}
+
+}  // namespace
 
 
 AddressFileOptions AddressFileOptionsOf(const ParsedArguments& parsed) {
@@ -65,6 +112,7 @@ AddressFileOptions AddressFileOptionsOf(const ParsedArguments& parsed) {
     contact.ownCountry = found->second;
     if (csv.contactOptionGiven.empty()) csv.contactOptionGiven = "--country";
   }
+  ReadMailingOptions(parsed, options);
   return options;
 }
 

@@ -13,6 +13,7 @@ namespace korvan {
 // Their names, with their dashes.
 extern const std::set<std::string> kAddressFileValueOptions;
 extern const std::set<std::string> kAddressFileFlagOptions;
+extern const std::set<std::string> kAddressFileOptionalValueOptions;  // --households, --households=family
 
 // The options of `parsed` that say how the file is read; the file itself is
 // not set. Throws Refusal for one that cannot be used.

@@ -1,11 +1,13 @@
 #include "commands/command_options.h"
 
+#include <ostream>
+
+#include "console/message_writer.h"
 #include "console/text.h"
 
 namespace korvan {
 
-ParsedArguments ParseArguments(const std::vector<std::string>& arguments, const std::set<std::string>& valueOptions,
-                               const std::set<std::string>& flagOptions) {
+ParsedArguments ParseArguments(const std::vector<std::string>& arguments, const OptionNames& options) {
   ParsedArguments parsed;
   bool optionsEnded = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -24,7 +26,13 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments, const 
     }
     const std::size_t equals = argument.find('=');
     const std::string name = argument.substr(0, equals);
-    if (valueOptions.contains(name)) {
+    if (options.optionalValues.contains(name)) {
+      if (equals != std::string::npos) {
+        parsed.values[name] = argument.substr(equals + 1);
+      } else {
+        parsed.flags.insert(name);
+      }
+    } else if (options.values.contains(name)) {
       if (equals != std::string::npos) {
         parsed.values[name] = argument.substr(equals + 1);
       } else if (i + 1 < arguments.size()) {
@@ -33,9 +41,10 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments, const 
         parsed.error = "option " + name + " needs a value";
         return parsed;
       }
-    } else if (flagOptions.contains(name) && equals == std::string::npos) {
+      parsed.allValues[name].push_back(parsed.values[name]);
+    } else if (options.flags.contains(name) && equals == std::string::npos) {
       parsed.flags.insert(name);
-    } else if (flagOptions.contains(name)) {
+    } else if (options.flags.contains(name)) {
       parsed.error = "option " + name + " takes no value";
       return parsed;
     } else {
@@ -44,6 +53,27 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments, const 
     }
   }
   return parsed;
+}
+
+bool StartCommand(std::string_view name, const std::vector<std::string>& arguments, const OptionNames& options,
+                  std::string_view usage, const CommandStreams& streams,
+                  const std::function<void(const ParsedArguments&)>& take, int& exitStatus) {
+  const ParsedArguments parsed = ParseArguments(arguments, options);
+  if (parsed.help && parsed.error.empty()) {
+    streams.out << usage;
+    exitStatus = 0;
+    return false;
+  }
+  try {
+    if (!parsed.error.empty()) throw Refusal(parsed.error);
+    take(parsed);
+  } catch (const Refusal& refusal) {
+    MessageWriter(streams.err, "korvan: " + std::string(name) + ": ").Line(refusal.why());
+    streams.err << MessageLine("Try 'korvan " + std::string(name) + " --help'.", "");
+    exitStatus = 2;
+    return false;
+  }
+  return true;
 }
 
 std::optional<char> ParseSeparator(const std::string& text) {
@@ -60,7 +90,5 @@ std::string WithoutListExtension(std::string name) {
   }
   return name;
 }
-
-
 
 }  // namespace korvan

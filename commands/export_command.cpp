@@ -1,5 +1,7 @@
 #include "commands/export_command.h"
 
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 
 #include "console/message_writer.h"
@@ -24,8 +26,9 @@ const std::string_view kExportUsage =
     "                    take a file without one for their own code page\n"
     "\n"
     "Exit status: 0; 1 when the list cannot be read to its end, as when it stops\n"
-    "at an end mark (1Ah) or its last label is short: the labels before are\n"
-    "written and the reason goes on standard error; 2 when nothing was written.\n";
+    "at an end mark (1Ah) or its last label is short, or standard output fails\n"
+    "on the way (a full disk): the labels before are written and the reason goes\n"
+    "on standard error; 2 when nothing was written.\n";
 
 namespace {
 
@@ -92,7 +95,6 @@ struct ExportOptions {
 };
 
 ExportOptions ParseExportArguments(const ParsedArguments& parsed, FileSystem& files) {
-  if (!parsed.error.empty()) throw Refusal(parsed.error);
   if (parsed.operands.size() != 1)
     throw Refusal(parsed.operands.empty() ? "the list's name is needed" : "too many names: " + Quoted(parsed.operands[1]));
   ExportOptions options;
@@ -122,11 +124,38 @@ struct ExportRead {
   bool failed = false;               // a file error stopped it: status 2
 };
 
+// Standard output as the export writes it: the first write that fails ends
+// the writing, with the system's reason where it gave one (the stream
+// itself tells none).
+class Output {
+ public:
+  explicit Output(std::ostream& out) : out_(out) {}
+  // False once a write has failed.
+  bool Write(const std::string& bytes) {
+    if (failed_) return false;
+    errno = 0;
+    out_ << bytes;
+    out_.flush();
+    if (out_) return true;
+    failed_ = true;
+    error_ = errno;
+    return false;
+  }
+  bool Failed() const { return failed_; }
+  // The system's reason; 0 when none is known.
+  int Error() const { return error_; }
+
+ private:
+  std::ostream& out_;
+  bool failed_ = false;
+  int error_ = 0;
+};
+
 // Writes every whole label of the open list as a CSV row on `out`, a few
 // labels at a time, so that a long list needs little memory; an output that
 // takes no more (a full disk) ends the reading. A label that the list ends
 // in the middle of is told, not written, as printing stops there too.
-ExportRead WriteRows(FileChannel& list, const ExportOptions& options, std::ostream& out) {
+ExportRead WriteRows(FileChannel& list, const ExportOptions& options, Output& out) {
   std::string rows;
   if (options.byteOrderMark) rows += "\xEF\xBB\xBF";
   if (options.header) AppendRow(rows, {"Line 1", "Line 2", "Line 3", "Line 4", "Line 5"}, options.separator);
@@ -152,9 +181,8 @@ ExportRead WriteRows(FileChannel& list, const ExportOptions& options, std::ostre
       AppendRow(rows, label, options.separator);
       ++read.labels;
       if (rows.size() >= 64 * 1024) {
-        out << rows;
+        if (!out.Write(rows)) break;
         rows.clear();
-        if (!out) break;
       }
     }
     list.CloseChannel();
@@ -163,7 +191,7 @@ ExportRead WriteRows(FileChannel& list, const ExportOptions& options, std::ostre
     read.reports.push_back(std::string(ErrorMessage(error.number)) + " after label " + std::to_string(read.labels));
     read.failed = true;
   }
-  out << rows;
+  out.Write(rows);
   return read;
 }
 
@@ -172,19 +200,11 @@ ExportRead WriteRows(FileChannel& list, const ExportOptions& options, std::ostre
 int ExportCommand(const std::vector<std::string>& arguments, FileSystem& files, const CommandStreams& streams) {
   SetCommandSignals(PipeEnd::kEndsTheCommand);
   MessageWriter err(streams.err, "korvan: export: ");
-  const ParsedArguments parsed = ParseArguments(arguments, {"--separator"}, {"--header", "--bom"});
-  if (parsed.help && parsed.error.empty()) {
-    streams.out << kExportUsage;
-    return 0;
-  }
   ExportOptions options;
-  try {
-    options = ParseExportArguments(parsed, files);
-  } catch (const Refusal& refusal) {
-    err.Line(refusal.why());
-    streams.err << MessageLine("Try 'korvan export --help'.", "");
-    return 2;
-  }
+  int status = 0;
+  const auto take = [&](const ParsedArguments& parsed) { options = ParseExportArguments(parsed, files); };
+  const OptionNames names{.values = {"--separator"}, .flags = {"--header", "--bom"}, .optionalValues = {}};
+  if (!StartCommand("export", arguments, names, kExportUsage, streams, take, status)) return status;
 
   FileChannel list(files);
   try {
@@ -193,11 +213,20 @@ int ExportCommand(const std::vector<std::string>& arguments, FileSystem& files, 
     err.Line(options.listName + ": " + std::string(ErrorMessage(error.number)));
     return 2;
   }
-  ExportRead read = WriteRows(list, options, streams.out);
-  streams.out.flush();
-  if (!streams.out) {
-    err.Line("standard output could not be written");
-    return 2;
+  // An output that takes nothing at all (closed, or opened for reading
+  // only) has had nothing written: status 2. One that fails on the way (a
+  // full disk, a file-size limit) holds part of the CSV: a failure after
+  // writing, status 1, as for a list that cannot be read to its end.
+  const bool unusable = !streams.out;
+  Output out(streams.out);
+  ExportRead read = unusable ? ExportRead{} : WriteRows(list, options, out);
+  if (unusable || out.Failed()) {
+    list.CloseQuietly();
+    const int error = out.Error();
+    const bool nothingWritten = unusable || error == EBADF;
+    err.Line("standard output could not be written" + (error != 0 ? ": " + std::string(std::strerror(error)) : "") +
+             (nothingWritten ? "" : "; the CSV there is not whole"));
+    return nothingWritten ? 2 : 1;
   }
   if (const std::optional<EndMark> mark = FindEarlyEndMark(files, options.path))
     read.reports.insert(read.reports.begin(), "an end mark (1Ah) at byte " + std::to_string(mark->offset + 1) +

@@ -21,6 +21,7 @@ namespace korvan {
 
 const std::string_view kImportUsage =
     "Usage: korvan import FILE NAME [options]\n"
+    "       korvan import FILE --groups\n"
     "Makes the mailing list NAME.LPI from FILE (- reads standard input), a CSV file\n"
     "as spreadsheets write it or a vCard file as address books write it, told\n"
     "apart by what they hold. NAME is made in the current directory, or in the\n"
@@ -58,6 +59,27 @@ const std::string_view kImportUsage =
     "                    leave out (the default: the locale's, such as en_US)\n"
     "  --replace         replace NAME.LPI when it exists (otherwise refused)\n"
     "\n"
+    "For a mailing:\n"
+    "  --group=NAME      only the contacts in the group NAME (vCard CATEGORIES,\n"
+    "                    Google's Labels, Outlook's Categories), any case; given\n"
+    "                    again, those in any of the groups\n"
+    "  --group-column=C  the CSV column C holds the groups\n"
+    "  --groups          list the groups of FILE with their contacts; no list\n"
+    "  --households      one label for the contacts at one address: \"Jerry &\n"
+    "                    Beth Smith\", \"Jerry Smith & Ann Lee\", \"The Smith Family\"\n"
+    "                    past two of one name (--households=family: always so)\n"
+    "  --unique          leave out a label the same as one before\n"
+    "  --sort=ORDER      name (surname, then given name), postcode (your country\n"
+    "                    first, then by country, each by its postal codes), or a\n"
+    "                    CSV column's name (with --header); otherwise the file's\n"
+    "                    order\n"
+    "Each merge and each label left out is told; what was asked for keeps the\n"
+    "status 0. A Christmas-card list from a Google Contacts export, one label a\n"
+    "household in postcode order, printed on a PDF sheet of labels:\n"
+    "  korvan import contacts.csv xmas --group Christmas --households \\\n"
+    "      --sort postcode\n"
+    "  KORVAN_LPT1=pdf:xmas.pdf KORVAN_LABELS=5160 korvan print xmas\n"
+    "\n"
     "Text is stored in code page 437. What cannot be stored as it is, is changed\n"
     "and each change is reported on standard error by row and column (by line in\n"
     "a vCard): a character that code page 437 lacks becomes its nearest plain form\n"
@@ -67,10 +89,10 @@ const std::string_view kImportUsage =
     "the rest are counted.\n"
     "\n"
     "The list is written whole beside NAME.LPI and takes its place only at the\n"
-    "end, so that a failure (a full disk, a file that cannot be read) leaves the\n"
-    "list there as it was. A list that another run of Korvan is writing is not\n"
-    "replaced. XML, HTML, PDF and ZIP files (.fods, .ods, .xlsx) are refused:\n"
-    "save them as CSV first.\n"
+    "end, so that a failure (a full disk, a file that cannot be read or is cut\n"
+    "short while it is read) leaves the list there as it was. A list that\n"
+    "another run of Korvan is writing is not replaced. XML, HTML, PDF and ZIP\n"
+    "files (.fods, .ods, .xlsx) are refused: save them as CSV first.\n"
     "\n"
     "Exit status: 0 when every row or contact was taken as it was; 1 when\n"
     "something was changed, left out or reported (the list is written); 2 when\n"
@@ -86,15 +108,43 @@ struct ImportOptions {
 };
 
 ImportOptions ParseImportArguments(const ParsedArguments& parsed) {
-  if (!parsed.error.empty()) throw Refusal(parsed.error);
-  if (parsed.operands.size() != 2)
-    throw Refusal(parsed.operands.size() < 2 ? "the file and the list's name are needed" : "too many names: " + Quoted(parsed.operands[2]));
+  for (const char* option : {"--copies", "--copies-column"})
+    if (parsed.values.contains(option))
+      throw Refusal(std::string(option) + " is for korvan print: a list holds each label once");
   ImportOptions options;
   options.file = AddressFileOptionsOf(parsed);
+  // --groups reads the file for its groups alone: no list is named.
+  const std::size_t names = options.file.mailing.listGroups ? 1 : 2;
+  if (parsed.operands.size() != names)
+    throw Refusal(parsed.operands.size() < names ? (names == 1 ? "the file is needed" : "the file and the list's name are needed")
+                                                 : "too many names: " + Quoted(parsed.operands[names]));
   options.file.file = parsed.operands[0];
-  options.name = parsed.operands[1];
+  if (names == 2) options.name = parsed.operands[1];
   options.replace = parsed.flags.contains("--replace");
   return options;
+}
+
+// korvan import FILE --groups: each group of the file with its contacts
+// or rows, on standard output; nothing written.
+int ListGroups(const ImportOptions& options, const CommandStreams& streams, MessageWriter& err) {
+  ImportReports reports;
+  try {
+    InputFile input(options.file.file, streams.in);
+    const AddressFileRead read = ReadAddressFile(
+        options.file, [&input](std::string& bytes) { return input.Next(bytes); }, input.Source(), reports,
+        {[](const LabelRecord&, int) {}, [](const UnicodeLabel&, int) {}});
+    const std::string unit = read.madeOf.starts_with(" contact") ? "contact" : "row";
+    for (const auto& [group, count] : read.groups)
+      streams.out << MessageLine((group.empty() ? std::string("(in no group)") : group) + ": " + Counted(count, unit, unit + "s"), "");
+    return 0;
+  } catch (const RefusalAfterReports& refusal) {
+    err.Line(refusal.why);
+  } catch (const Refusal& refusal) {
+    err.Line(refusal.why());
+  } catch (const InputFileFailure& failure) {
+    err.Line(failure.why);
+  }
+  return 2;
 }
 
 // The list's path as the user gave it: the folder typed, then the name
@@ -133,27 +183,30 @@ int ImportCommand(const std::vector<std::string>& arguments, PosixFileSystem& fi
   SetCommandSignals(PipeEnd::kFailsTheWrite);
   const bool standardInputClosed = &streams.in == &std::cin && StandardInputClosed();
   MessageWriter err(streams.err, "korvan: import: ");
-  std::set<std::string> flags = kAddressFileFlagOptions;
-  flags.insert("--replace");
-  const ParsedArguments parsed = ParseArguments(arguments, kAddressFileValueOptions, flags);
-  if (parsed.help && parsed.error.empty()) {
-    streams.out << kImportUsage;
-    return 0;
-  }
+  OptionNames names{kAddressFileValueOptions, kAddressFileFlagOptions, kAddressFileOptionalValueOptions};
+  names.flags.insert("--replace");
+  names.values.insert("--copies");  // told that it is for korvan print
   ImportOptions options;
   DosPath path;
-  try {
+  int status = 0;
+  const auto take = [&](const ParsedArguments& parsed) {
     options = ParseImportArguments(parsed);
+    // --groups names no list.
+    if (options.file.mailing.listGroups) return;
     options.name = WithoutListExtension(options.name);
     try {
       path = FormFileName(options.name, ".lpi", files.CurrentDirectory());
     } catch (const RunTimeError& error) {
       throw Refusal("list name " + Quoted(options.name) + ": " + std::string(ErrorMessage(error.number)));
     }
-  } catch (const Refusal& refusal) {
-    err.Line(refusal.why());
-    streams.err << MessageLine("Try 'korvan import --help'.", "");
-    return 2;
+  };
+  if (!StartCommand("import", arguments, names, kImportUsage, streams, take, status)) return status;
+  if (options.file.mailing.listGroups) {
+    if (options.file.file == "-" && standardInputClosed) {
+      err.Line("standard input is closed: give the file's name, or - with a file or a pipe on standard input");
+      return 2;
+    }
+    return ListGroups(options, streams, err);
   }
   const std::string listName = ShownListName(options.name, path);
   if (options.file.file == "-" && standardInputClosed) {
@@ -171,9 +224,10 @@ int ImportCommand(const std::vector<std::string>& arguments, PosixFileSystem& fi
     const std::string source = input.Source();
     const AddressFileRead read = ReadAddressFile(
         options.file, [&input](std::string& bytes) { return input.Next(bytes); }, source, reports,
-        [&list](const LabelRecord& label) {
-          for (const LabelLine& line : label) list.WriteLine(line);
-        });
+        {[&list](const LabelRecord& label, int) {
+           for (const LabelLine& line : label) list.WriteLine(line);
+         },
+         {}});
     if (read.labels == 0 && read.made == 0)
       reports.Note(source + " holds nothing to make labels of: " + listName + " is written with no labels");
     list.Commit();

@@ -1,5 +1,6 @@
 #include "commands/print_command.h"
 
+#include <algorithm>
 #include <charconv>
 #include <iostream>
 #include <optional>
@@ -24,9 +25,10 @@
 namespace korvan {
 
 const std::string_view kPrintUsage =
-    "Usage: korvan print NAME [--quiet]\n"
+    "Usage: korvan print NAME [--copies N] [--quiet]\n"
     "       korvan print --label NAME [--copies N] [--quiet]\n"
-    "       korvan print --from FILE [options of korvan import] [--quiet]\n"
+    "       korvan print --from FILE [options of korvan import] [--copies N |\n"
+    "                    --copies-column NAME] [--quiet]\n"
     "Prints without the screen, through the printer KORVAN_LPT1 chooses (and\n"
     "KORVAN_LABELS for the PDF label printer), the bytes the menu sends:\n"
     "\n"
@@ -34,11 +36,21 @@ const std::string_view kPrintUsage =
     "                    as typed at the menu, in the current directory or the\n"
     "                    folder it names\n"
     "  --label NAME      the saved label NAME.LP1, as choice 4 prints it\n"
-    "  --copies N        the copies of the label: 1 (the default) to 32767\n"
+    "  --copies N        the copies of each label, one after another: 1 (the\n"
+    "                    default) to 32767\n"
     "  --from FILE       the labels of a CSV or vCard file (- reads standard\n"
     "                    input), read as korvan import reads it, with its\n"
-    "                    options and its reports, and no list made\n"
+    "                    options (--group, --households, --unique, --sort ...)\n"
+    "                    and its reports, and no list made\n"
+    "  --copies-column NAME  with --from: the copies of each row's label from\n"
+    "                    that column of a CSV file (a blank cell: 1; 0: none;\n"
+    "                    anything but 0 to 32767 is told and the row left out)\n"
     "  --quiet           no progress on standard error\n"
+    "\n"
+    "Christmas cards, one a household in postcode order, from a Google Contacts\n"
+    "export onto a PDF sheet of Avery 5160 labels:\n"
+    "  KORVAN_LPT1=pdf:xmas.pdf KORVAN_LABELS=5160 korvan print \\\n"
+    "      --from contacts.csv --group Christmas --households --sort postcode\n"
     "\n"
     "The whole print is one job. While standard error is a terminal, the labels\n"
     "done, their rate and a bar are shown there. SIGTERM or Ctrl+C ends the job\n"
@@ -71,17 +83,21 @@ int CopiesOf(const std::string& text) {
 }
 
 PrintOptions ParsePrintArguments(const ParsedArguments& parsed) {
-  if (!parsed.error.empty()) throw Refusal(parsed.error);
   PrintOptions options;
   options.quiet = parsed.flags.contains("--quiet");
   const auto label = parsed.values.find("--label");
   const auto from = parsed.values.find("--from");
   const auto copies = parsed.values.find("--copies");
   if (label != parsed.values.end() && from != parsed.values.end()) throw Refusal("--label and --from: give one of them");
-  if (copies != parsed.values.end() && label == parsed.values.end()) throw Refusal("--copies goes with --label");
+  if (copies != parsed.values.end()) options.copies = CopiesOf(copies->second);
+  if (copies != parsed.values.end() && parsed.values.contains("--copies-column"))
+    throw Refusal("--copies and --copies-column: give one of them");
+  if (parsed.flags.contains("--groups")) throw Refusal("--groups is for korvan import: korvan import FILE --groups lists them");
   bool fileOption = false;
   for (const std::string& option : kAddressFileFlagOptions) fileOption = fileOption || parsed.flags.contains(option);
   for (const std::string& option : kAddressFileValueOptions) fileOption = fileOption || parsed.values.contains(option);
+  for (const std::string& option : kAddressFileOptionalValueOptions)
+    fileOption = fileOption || parsed.flags.contains(option) || parsed.values.contains(option);
   if (fileOption && from == parsed.values.end()) throw Refusal("the options of korvan import go with --from");
   const std::size_t operands = label == parsed.values.end() && from == parsed.values.end() ? 1 : 0;
   if (parsed.operands.size() < operands) throw Refusal("the name of the list to print is needed");
@@ -89,7 +105,6 @@ PrintOptions ParsePrintArguments(const ParsedArguments& parsed) {
   if (label != parsed.values.end()) {
     options.source = PrintOptions::Source::kLabel;
     options.name = label->second;
-    if (copies != parsed.values.end()) options.copies = CopiesOf(copies->second);
   } else if (from != parsed.values.end()) {
     options.source = PrintOptions::Source::kFile;
     options.file = AddressFileOptionsOf(parsed);
@@ -144,18 +159,30 @@ class Printing {
     const std::string notes = host_.printerNotes ? host_.printerNotes() : std::string();
     streams_.err << notes;
     if (!failure_.empty()) err_.Line(failure_);
+    if (!printerHint_.empty()) err_.Line(printerHint_);
     return !notes.empty();
   }
 
   bool ProgressShown() const { return host_.progressShown && !options_.quiet; }
 
-  // A print cut short: the job given up, and why, as the program tells it.
-  int Failed(const Task& task, const RunTimeError& error, PrintProgress& progress, std::int64_t done) {
+  // A print cut short: the job given up, and why, as the program tells it,
+  // with the printer that failed and the setting that chooses it.
+  int Failed(const Task& task, const RunTimeError& error, PrintProgress& progress) {
     const std::optional<int> piece = printer_.FailedPiece();
     printer_.AbandonRun();
-    progress.Finish(done);
+    progress.Finish(LabelsDone(task, error, piece));
     failure_ = UntoldFailureText(task, error, piece);
+    if (error.origin == ErrorOrigin::kPrinter && host_.printerHint) printerHint_ = host_.printerHint(error);
     return 1;
+  }
+
+  // The labels that went to the printer before a failure: those before the
+  // piece that holds the failing byte (the first, for a printer that could
+  // not be opened), every one for a job that failed as it ended, those
+  // before the label being read for a file's error.
+  static std::int64_t LabelsDone(const Task& task, const RunTimeError& error, std::optional<int> failedPiece) {
+    if (error.origin != ErrorOrigin::kPrinter) return std::max(task.at - 1, 0);
+    return failedPiece ? std::max(*failedPiece - 1, 0) : task.at;
   }
 
   // A file that cannot be read as addresses: the job given up, and why.
@@ -194,10 +221,10 @@ class Printing {
       // Without a progress to show, no call a label.
       std::function<void(int)> afterLabel;
       if (ProgressShown()) afterLabel = [&progress](int done) { progress.Update(done); };
-      SendListLabels(printer_, file, label, task, afterLabel);
+      SendListLabels(printer_, file, label, task, afterLabel, options_.copies);
     } catch (const RunTimeError& error) {
       file.CloseQuietly();
-      return Failed(task, error, progress, task.at - 1);
+      return Failed(task, error, progress);
     }
     progress.Finish(task.at);
     file.CloseQuietly();
@@ -226,7 +253,7 @@ class Printing {
         progress.Update(copy - 1);
       });
     } catch (const RunTimeError& error) {
-      return Failed(task, error, progress, task.at - 1);
+      return Failed(task, error, progress);
     }
     progress.Finish(options_.copies);
     return 0;
@@ -252,18 +279,23 @@ class Printing {
       SendLabel(printer_, label);
       progress.Update(task.at);
     };
+    // Each label as many times as asked: --copies, or its row's
+    // --copies-column.
+    const int copiesEach = options_.copies;
     try {
       InputFile input(options_.file.file, streams_.in);
       printer_.BeginRun();
       ReadAddressFile(options_.file, [&input](std::string& bytes) { return input.Next(bytes); }, input.Source(), reports,
-                      [&](const LabelRecord& label) {
-        if (label == empty) {
-          ++emptyHeld;
-          return;
-        }
-        for (; emptyHeld > 0; --emptyHeld) send(empty);
-        send(label);
-      });
+                      {[&](const LabelRecord& label, int copies) {
+                         copies *= copiesEach;
+                         if (label == empty) {
+                           emptyHeld += copies;
+                           return;
+                         }
+                         for (; emptyHeld > 0; --emptyHeld) send(empty);
+                         for (int copy = 0; copy < copies; ++copy) send(label);
+                       },
+                       {}});
       for (; emptyHeld > 0; --emptyHeld) send(empty);
       printer_.EndRun();
     } catch (const RefusalAfterReports& refusal) {
@@ -273,7 +305,7 @@ class Printing {
     } catch (const InputFileFailure& failure) {
       return Refused(failure.why + (task.at == 0 ? "; nothing was printed" : ""), progress, task.at);
     } catch (const RunTimeError& error) {
-      return Failed(task, error, progress, task.at - 1);
+      return Failed(task, error, progress);
     }
     progress.Finish(task.at);
     if (task.at == 0) reports.Note(std::string(options_.file.file == "-" ? "standard input" : options_.file.file) +
@@ -288,28 +320,19 @@ class Printing {
   PrinterChannel printer_;
   ImportReports reports_;  // of a file's reading
   std::string failure_;    // why the print stopped or was refused, told last
+  std::string printerHint_;  // after a printer's failure: which printer, chosen how
 };
 
 }  // namespace
 
 int PrintCommand(const std::vector<std::string>& arguments, PrintHost& host, const CommandStreams& streams) {
-  std::set<std::string> values = kAddressFileValueOptions;
-  values.insert({"--label", "--copies", "--from"});
-  std::set<std::string> flags = kAddressFileFlagOptions;
-  flags.insert("--quiet");
-  const ParsedArguments parsed = ParseArguments(arguments, values, flags);
-  if (parsed.help && parsed.error.empty()) {
-    streams.out << kPrintUsage;
-    return 0;
-  }
+  OptionNames names{kAddressFileValueOptions, kAddressFileFlagOptions, kAddressFileOptionalValueOptions};
+  names.values.insert({"--label", "--copies", "--from"});
+  names.flags.insert("--quiet");
   PrintOptions options;
-  try {
-    options = ParsePrintArguments(parsed);
-  } catch (const Refusal& refusal) {
-    MessageWriter(streams.err, "korvan: print: ").Line(refusal.why());
-    streams.err << MessageLine("Try 'korvan print --help'.", "");
-    return 2;
-  }
+  int status = 0;
+  const auto take = [&options](const ParsedArguments& parsed) { options = ParsePrintArguments(parsed); };
+  if (!StartCommand("print", arguments, names, kPrintUsage, streams, take, status)) return status;
   return Printing(options, host, streams).Run();
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/host_interfaces.h"
+#include "console/run_time_error.h"
 #include "commands/command_options.h"
 
 namespace korvan {
@@ -27,6 +28,9 @@ struct PrintHost {
   // The progress is shown (standard error is a terminal).
   bool progressShown = false;
   std::function<std::int64_t()> nowMs;
+  // After a printer's failure: the printer it was and the setting that
+  // chooses it, in words, told after the failure; none when not given.
+  std::function<std::string(const RunTimeError&)> printerHint;
 };
 
 // `arguments` are those after the word "print". Gives the exit status: 0

@@ -1,5 +1,6 @@
 #include "commands/print_progress.h"
 
+#include <algorithm>
 #include <ostream>
 #include <utility>
 
@@ -25,9 +26,13 @@ PrintProgress::PrintProgress(std::ostream& out, bool shown, std::function<std::i
 }
 
 std::string PrintProgress::Line(std::int64_t done, std::int64_t of, std::int64_t ms) {
+  // A count below 0 would make a bar of negative length (a size_t of
+  // nearly 2^64): nothing was done.
+  done = std::max<std::int64_t>(done, 0);
   std::string line = "korvan: print: " + Grouped(done);
   if (of > 0) {
     line += " of " + Grouped(of) + (of == 1 ? " label [" : " labels [");
+    // Invariant: 0 <= filled <= kBarWidth.
     const std::int64_t filled = done >= of ? kBarWidth : done * kBarWidth / of;
     line.append(static_cast<std::size_t>(filled), '#').append(static_cast<std::size_t>(kBarWidth - filled), '.');
     line += "]";

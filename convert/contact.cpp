@@ -25,35 +25,36 @@ struct Country {
   std::string_view code;
   Envelope envelope;
   std::string_view names;  // lower case, | between them, as CountryKey gives them
+  std::string_view name;   // as a label names it where the address gives only the code
 };
 
 constexpr std::array<Country, 26> kCountries = {{
-    {"US", Envelope::kTownRegionCode, "us|usa|united states|united states of america"},
-    {"CA", Envelope::kTownRegionCode, "ca|can|canada"},
-    {"AU", Envelope::kTownRegionCode, "au|aus|australia"},
-    {"GB", Envelope::kTownThenCode, "gb|gbr|uk|united kingdom|great britain|england|scotland|wales|northern ireland"},
-    {"IE", Envelope::kTownThenCode, "ie|irl|ireland|éire"},
-    {"DE", Envelope::kCodeTown, "de|deu|germany|deutschland"},
-    {"AT", Envelope::kCodeTown, "at|aut|austria|österreich"},
-    {"CH", Envelope::kCodeTown, "ch|che|switzerland|schweiz|suisse|svizzera"},
-    {"LI", Envelope::kCodeTown, "li|lie|liechtenstein"},
-    {"FR", Envelope::kCodeTown, "fr|fra|france"},
-    {"BE", Envelope::kCodeTown, "be|bel|belgium|belgië|belgique|belgien"},
-    {"NL", Envelope::kCodeTown, "nl|nld|netherlands|the netherlands|nederland|holland"},
-    {"LU", Envelope::kCodeTown, "lu|lux|luxembourg|luxemburg"},
-    {"IT", Envelope::kCodeTown, "it|ita|italy|italia"},
-    {"ES", Envelope::kCodeTown, "es|esp|spain|españa"},
-    {"PT", Envelope::kCodeTown, "pt|prt|portugal"},
-    {"DK", Envelope::kCodeTown, "dk|dnk|denmark|danmark"},
-    {"NO", Envelope::kCodeTown, "no|nor|norway|norge"},
-    {"SE", Envelope::kCodeTown, "se|swe|sweden|sverige"},
-    {"FI", Envelope::kCodeTown, "fi|fin|finland|suomi"},
-    {"IS", Envelope::kCodeTown, "is|isl|iceland|ísland"},
-    {"PL", Envelope::kCodeTown, "pl|pol|poland|polska"},
-    {"CZ", Envelope::kCodeTown, "cz|cze|czechia|czech republic|česko|česká republika"},
-    {"SK", Envelope::kCodeTown, "sk|svk|slovakia|slovensko"},
-    {"SI", Envelope::kCodeTown, "si|svn|slovenia|slovenija"},
-    {"GR", Envelope::kCodeTown, "gr|grc|greece|ελλάδα|ελλάς"},
+    {"US", Envelope::kTownRegionCode, "us|usa|united states|united states of america", "United States"},
+    {"CA", Envelope::kTownRegionCode, "ca|can|canada", "Canada"},
+    {"AU", Envelope::kTownRegionCode, "au|aus|australia", "Australia"},
+    {"GB", Envelope::kTownThenCode, "gb|gbr|uk|united kingdom|great britain|england|scotland|wales|northern ireland", "United Kingdom"},
+    {"IE", Envelope::kTownThenCode, "ie|irl|ireland|éire", "Ireland"},
+    {"DE", Envelope::kCodeTown, "de|deu|germany|deutschland", "Germany"},
+    {"AT", Envelope::kCodeTown, "at|aut|austria|österreich", "Austria"},
+    {"CH", Envelope::kCodeTown, "ch|che|switzerland|schweiz|suisse|svizzera", "Switzerland"},
+    {"LI", Envelope::kCodeTown, "li|lie|liechtenstein", "Liechtenstein"},
+    {"FR", Envelope::kCodeTown, "fr|fra|france", "France"},
+    {"BE", Envelope::kCodeTown, "be|bel|belgium|belgië|belgique|belgien", "Belgium"},
+    {"NL", Envelope::kCodeTown, "nl|nld|netherlands|the netherlands|nederland|holland", "Netherlands"},
+    {"LU", Envelope::kCodeTown, "lu|lux|luxembourg|luxemburg", "Luxembourg"},
+    {"IT", Envelope::kCodeTown, "it|ita|italy|italia", "Italy"},
+    {"ES", Envelope::kCodeTown, "es|esp|spain|españa", "Spain"},
+    {"PT", Envelope::kCodeTown, "pt|prt|portugal", "Portugal"},
+    {"DK", Envelope::kCodeTown, "dk|dnk|denmark|danmark", "Denmark"},
+    {"NO", Envelope::kCodeTown, "no|nor|norway|norge", "Norway"},
+    {"SE", Envelope::kCodeTown, "se|swe|sweden|sverige", "Sweden"},
+    {"FI", Envelope::kCodeTown, "fi|fin|finland|suomi", "Finland"},
+    {"IS", Envelope::kCodeTown, "is|isl|iceland|ísland", "Iceland"},
+    {"PL", Envelope::kCodeTown, "pl|pol|poland|polska", "Poland"},
+    {"CZ", Envelope::kCodeTown, "cz|cze|czechia|czech republic|česko|česká republika", "Czechia"},
+    {"SK", Envelope::kCodeTown, "sk|svk|slovakia|slovensko", "Slovakia"},
+    {"SI", Envelope::kCodeTown, "si|svn|slovenia|slovenija", "Slovenia"},
+    {"GR", Envelope::kCodeTown, "gr|grc|greece|ελλάδα|ελλάς", "Greece"},
 }};
 
 // A country as compared: lower case by Unicode's rules (C.UTF-8, whatever
@@ -183,8 +184,11 @@ const ContactAddress* ChooseAddress(const Contact& contact, AddressChoice choice
 
 PlannedLine LineOf(std::vector<Piece> pieces, bool fixed) {
   PlannedLine line;
-  for (Piece& piece : pieces)
-    if (HasText(piece) || piece.charactersLeftOut > 0) line.pieces.push_back(std::move(piece));
+  for (Piece& piece : pieces) {
+    // A field's blanks around it are no part of the address.
+    piece.text = TrimmedBlanks(piece.text);
+    if (!piece.text.empty() || piece.charactersLeftOut > 0) line.pieces.push_back(std::move(piece));
+  }
   line.fixed = fixed;
   return line;
 }
@@ -198,6 +202,113 @@ void JoinInto(PlannedLine& to, PlannedLine& from) {
     if (i == 0) piece.joint = ", ";
     to.pieces.push_back(std::move(piece));
   }
+}
+
+// The lines of a label as they are planned: the name's, then the address's
+// street lines (from `streetFirst`, `streetLines` of them), the town line
+// and the country.
+struct Planning {
+  std::vector<PlannedLine> lines;
+  std::size_t streetFirst = 0, streetLines = 0;
+  bool keep = false;  // --keep-empty-lines
+
+  void Add(std::vector<Piece> pieces) { lines.push_back(LineOf(std::move(pieces), keep)); }
+};
+
+// The name: FN, else N put together; a contact of a company alone has its
+// organisation as the name. False when it has none of them.
+bool PlanName(const Contact& contact, const ContactLabelOptions& options, Planning& plan) {
+  bool organisationShown = false;
+  bool named = true;
+  if (HasText(contact.formattedName)) {
+    plan.Add({contact.formattedName});
+  } else {
+    std::vector<Piece> parts;
+    for (const Piece& part : contact.nameParts)
+      if (HasText(part)) parts.push_back(part);
+    if (parts.empty() && HasText(contact.organisation)) {
+      parts.push_back(contact.organisation);
+      organisationShown = true;
+    }
+    named = !parts.empty();
+    plan.Add(parts);
+  }
+  if (options.organisation && !organisationShown && HasText(contact.organisation) &&
+      CountryKey(contact.organisation.text) != CountryKey(contact.Name()))
+    plan.Add({contact.organisation});
+  return named;
+}
+
+// The extended address (an office, a building: above the street, as
+// Outlook's own LABEL puts it), the street lines, and the post office box.
+void PlanStreet(const ContactAddress& address, Planning& plan) {
+  plan.streetFirst = plan.lines.size();
+  for (Piece& line : LinesOf(address.extended)) plan.Add({std::move(line)});
+  for (const Piece& street : address.street)
+    for (Piece& line : LinesOf(street)) plan.Add({std::move(line)});
+  for (Piece& line : LinesOf(address.poBox)) {
+    // A box number alone is written as a box.
+    if (line.text.find_first_not_of("0123456789 -/") == std::string::npos) line.text = "PO Box " + TrimmedBlanks(line.text);
+    plan.Add({std::move(line)});
+  }
+  plan.streetLines = plan.lines.size() - plan.streetFirst;
+  if (plan.streetLines == 0) {
+    plan.Add({});
+    plan.streetLines = 1;
+  }
+}
+
+// The town line as the address's country writes it.
+void PlanTown(const ContactAddress& address, const Country* country, Planning& plan) {
+  switch (country != nullptr ? country->envelope : Envelope::kTownRegionCode) {
+    case Envelope::kTownRegionCode:
+      plan.Add({address.locality, address.region, address.postalCode});
+      break;
+    case Envelope::kCodeTown:
+      plan.Add({address.postalCode, address.locality, address.region});
+      break;
+    case Envelope::kTownThenCode:
+      plan.Add({address.locality, address.region});
+      plan.Add({address.postalCode});
+      break;
+  }
+}
+
+// The empty lines out, unless they are kept.
+void CloseUp(Planning& plan) {
+  if (plan.keep) return;
+  std::vector<PlannedLine>& lines = plan.lines;
+  const auto streetBegin = lines.begin() + static_cast<std::ptrdiff_t>(plan.streetFirst);
+  const auto streetEnd = streetBegin + static_cast<std::ptrdiff_t>(plan.streetLines);
+  const auto emptyBefore = static_cast<std::size_t>(std::count_if(lines.begin(), streetBegin, LineEmpty));
+  const auto emptyStreet = static_cast<std::size_t>(std::count_if(streetBegin, streetEnd, LineEmpty));
+  lines.erase(std::remove_if(lines.begin(), lines.end(), LineEmpty), lines.end());
+  plan.streetFirst -= emptyBefore;
+  plan.streetLines -= emptyStreet;
+}
+
+// More lines than a label has: the street lines first share lines, then
+// the last lines share the fifth. Gives how, or empty when they fit.
+std::string FitFive(Planning& plan) {
+  std::vector<PlannedLine>& lines = plan.lines;
+  const std::size_t planned = lines.size();
+  bool streetJoined = false;
+  for (; lines.size() > 5 && plan.streetLines > 1; --plan.streetLines) {
+    const std::size_t last = plan.streetFirst + plan.streetLines - 1;
+    JoinInto(lines[last - 1], lines[last]);
+    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(last));
+    streetJoined = true;
+  }
+  bool lastJoined = false;
+  while (lines.size() > 5) {
+    JoinInto(lines[4], lines[5]);
+    lines.erase(lines.begin() + 5);
+    lastJoined = true;
+  }
+  if (!streetJoined && !lastJoined) return "";
+  return std::to_string(planned) + " lines, more than a label's five: " +
+         (streetJoined ? std::string("street lines joined") : std::string()) + (streetJoined && lastJoined ? ", " : "") +
+         (lastJoined ? "the last lines joined on the fifth" : "");
 }
 
 }  // namespace
@@ -256,113 +367,50 @@ std::string AddressChoiceText(AddressChoice choice) {
   return "the preferred address, else the first";
 }
 
+std::string TrimmedBlanks(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return "";
+  return std::string(text.substr(first, text.find_last_not_of(" \t") - first + 1));
+}
+
 ContactPlan PlanContactLabel(const Contact& contact, const ContactLabelOptions& options) {
-  ContactPlan plan;
+  ContactPlan result;
   std::string why;
   const ContactAddress* address = ChooseAddress(contact, options.address, why);
   if (address == nullptr) {
-    plan.leftOut = why;
-    return plan;
+    result.leftOut = why;
+    return result;
   }
-  const bool keep = options.keepEmptyLines;
-  std::vector<PlannedLine> lines;
-  std::size_t streetFirst = 0, streetLines = 0;
+  result.address = address;
+  Planning plan;
+  plan.keep = options.keepEmptyLines;
+  result.noName = !PlanName(contact, options, plan);
+  PlanStreet(*address, plan);
 
-  // The name: FN, else N put together; a contact of a company alone has its
-  // organisation as the name.
-  bool organisationShown = false;
-  if (HasText(contact.formattedName)) {
-    lines.push_back(LineOf({contact.formattedName}, keep));
-  } else {
-    std::vector<Piece> parts;
-    for (const Piece& part : contact.nameParts)
-      if (HasText(part)) parts.push_back(part);
-    if (parts.empty() && HasText(contact.organisation)) {
-      parts.push_back(contact.organisation);
-      organisationShown = true;
-    }
-    lines.push_back(LineOf(parts, keep));
-  }
-  if (options.organisation && !organisationShown && HasText(contact.organisation) &&
-      CountryKey(contact.organisation.text) != CountryKey(contact.Name()))
-    lines.push_back(LineOf({contact.organisation}, keep));
-
-  streetFirst = lines.size();
-  for (const Piece& street : address->street)
-    for (Piece& line : LinesOf(street)) lines.push_back(LineOf({std::move(line)}, keep));
-  for (const Piece* extra : {&address->extended, &address->poBox}) {
-    for (Piece& line : LinesOf(*extra)) {
-      // A box number alone is written as a box.
-      if (extra == &address->poBox && line.text.find_first_not_of("0123456789 -/") == std::string::npos)
-        line.text = "PO Box " + line.text;
-      lines.push_back(LineOf({std::move(line)}, keep));
-    }
-  }
-  streetLines = lines.size() - streetFirst;
-  if (streetLines == 0) {
-    lines.push_back(LineOf({}, keep));
-    streetLines = 1;
-  }
-
-  // The town line as the address's country writes it, or, for an address
-  // without a country, as the user's own does.
-  const std::string code = !address->countryCode.empty()
-                               ? CountryCode(address->countryCode)
-                               : CountryCode(address->country.text);
+  // The address's own country field is the truth; Apple's X-ABADR only
+  // names a country the address lacks, and an address with neither is in
+  // the user's own.
   const std::string ownCode = CountryCode(options.ownCountry);
-  const Country* country = FindCountry(!code.empty() ? code : (HasText(address->country) ? "" : ownCode));
-  const Envelope envelope = country != nullptr ? country->envelope : Envelope::kTownRegionCode;
-  switch (envelope) {
-    case Envelope::kTownRegionCode:
-      lines.push_back(LineOf({address->locality, address->region, address->postalCode}, keep));
-      break;
-    case Envelope::kCodeTown:
-      lines.push_back(LineOf({address->postalCode, address->locality, address->region}, keep));
-      break;
-    case Envelope::kTownThenCode:
-      lines.push_back(LineOf({address->locality, address->region}, keep));
-      lines.push_back(LineOf({address->postalCode}, keep));
-      break;
-  }
+  const bool countryWritten = HasText(address->country);
+  const Country* country = FindCountry(countryWritten ? address->country.text : address->countryCode);
+  if (!countryWritten && country == nullptr) country = FindCountry(ownCode);
+  result.countryCode = country != nullptr ? std::string(country->code) : "";
+  PlanTown(*address, country, plan);
 
   // The country, unless it is the user's own.
-  if (HasText(address->country)) {
-    const bool own = !options.ownCountry.empty() &&
-                     ((!code.empty() && code == ownCode) || CountryKey(address->country.text) == CountryKey(options.ownCountry));
-    if (!own) lines.push_back(LineOf({address->country}, keep));
+  const bool own = !options.ownCountry.empty() &&
+                   ((country != nullptr && country->code == ownCode) ||
+                    (countryWritten && CountryKey(address->country.text) == CountryKey(options.ownCountry)));
+  if (!own && countryWritten) {
+    plan.Add({address->country});
+  } else if (!own && country != nullptr) {
+    plan.Add({Piece{std::string(country->name), address->source}});
   }
 
-  if (!keep) {
-    const auto streetBegin = lines.begin() + static_cast<std::ptrdiff_t>(streetFirst);
-    const auto streetEnd = streetBegin + static_cast<std::ptrdiff_t>(streetLines);
-    const auto emptyBefore = static_cast<std::size_t>(std::count_if(lines.begin(), streetBegin, LineEmpty));
-    const auto emptyStreet = static_cast<std::size_t>(std::count_if(streetBegin, streetEnd, LineEmpty));
-    lines.erase(std::remove_if(lines.begin(), lines.end(), LineEmpty), lines.end());
-    streetFirst -= emptyBefore;
-    streetLines -= emptyStreet;
-  }
-  // More lines than a label has: the street lines first share lines, then
-  // the last lines share the fifth.
-  const std::size_t planned = lines.size();
-  bool streetJoined = false;
-  for (; lines.size() > 5 && streetLines > 1; --streetLines) {
-    const std::size_t last = streetFirst + streetLines - 1;
-    JoinInto(lines[last - 1], lines[last]);
-    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(last));
-    streetJoined = true;
-  }
-  bool lastJoined = false;
-  while (lines.size() > 5) {
-    JoinInto(lines[4], lines[5]);
-    lines.erase(lines.begin() + 5);
-    lastJoined = true;
-  }
-  if (streetJoined || lastJoined)
-    plan.joined = std::to_string(planned) + " lines, more than a label's five: " +
-                  (streetJoined ? std::string("street lines joined") : std::string()) + (streetJoined && lastJoined ? ", " : "") +
-                  (lastJoined ? "the last lines joined on the fifth" : "");
-  plan.lines = std::move(lines);
-  return plan;
+  CloseUp(plan);
+  result.joined = FitFive(plan);
+  result.lines = std::move(plan.lines);
+  return result;
 }
 
 }  // namespace korvan

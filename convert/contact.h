@@ -35,6 +35,12 @@ struct Contact {
   std::size_t addressesLeftOut = 0;  // past kAddressesAtMost
   // Outlook's X-MS-OL-DEFAULT-POSTAL-ADDRESS: the kind of its mailing address.
   std::optional<ContactAddress::Kind> defaultPostal;
+  // The given and family name where the file says which is which (vCard N,
+  // an export's name columns), UTF-8; empty where it does not.
+  std::string givenName, familyName;
+  // The groups or categories it is in (vCard CATEGORIES, an export's
+  // group column), as written.
+  std::vector<std::string> groups;
 
   static constexpr std::size_t kAddressesAtMost = 16;
   // The name as the label shows it, UTF-8: FN, else the parts of N.
@@ -55,10 +61,20 @@ struct ContactPlan {
   std::vector<PlannedLine> lines;  // at most five
   std::string leftOut;             // empty, or why no label is made
   std::string joined;              // empty, or how lines were joined to fit five
+  bool noName = false;             // FN, N and the organisation are all empty: the label has no name line
+  // The address the label is of (null when left out), and the ISO letters
+  // of its country: its own country field's, else those Apple's X-ABADR
+  // gives, else the user's own for an address without a country; empty
+  // when not known.
+  const ContactAddress* address = nullptr;
+  std::string countryCode;
 };
 
 // Precondition: the contact's text is UTF-8.
 ContactPlan PlanContactLabel(const Contact& contact, const ContactLabelOptions& options);
+
+// Text without the spaces and tabs around it.
+std::string TrimmedBlanks(std::string_view text);
 
 // The ISO 3166 letters of a country as an address or the user writes it
 // ("USA", "Deutschland", "de"), for the countries whose envelope form is

@@ -4,6 +4,7 @@
 
 #include "console/text.h"
 #include "convert/line_places.h"
+#include "convert/mailing.h"
 
 namespace korvan {
 namespace {
@@ -17,6 +18,12 @@ class Header {
   std::size_t operator()(const std::string& name) const {
     const auto found = std::find(keys_.begin(), keys_.end(), HeaderKey(name));
     return found == keys_.end() ? 0 : static_cast<std::size_t>(found - keys_.begin()) + 1;
+  }
+  // The first of the names the header has.
+  std::size_t Any(std::initializer_list<std::string> names) const {
+    for (const std::string& name : names)
+      if (const std::size_t found = (*this)(name)) return found;
+    return 0;
   }
   bool HasAll(std::initializer_list<const char*> names) const {
     for (const char* name : names)
@@ -79,9 +86,13 @@ std::optional<ContactExport> ContactExport::Recognise(const std::vector<std::str
       address.postalCode = column(prefix + "Postal Code");
       address.country = column(prefix + "Country");
       address.formatted = column(prefix + "Formatted");
+      address.prefix = prefix;
+      address.regionName = "Region";
       if (address.street[0] == 0 && address.locality == 0 && address.formatted == 0) break;
       found.addresses_.push_back(address);
     }
+    found.groups_ = column.Any({"Labels", "Group Membership"});
+    found.CheckColumns(names);
     return found;
   }
   if (column.HasAll({"First Name", "Last Name", "Display Name", "Primary Email", "Home Address", "Work Address"})) {
@@ -96,36 +107,78 @@ std::optional<ContactExport> ContactExport::Recognise(const std::vector<std::str
       address.street = {column(p + "Address"), column(p + "Address 2")};
       address.locality = column(p + "City");
       address.region = column(p + "State");
-      address.postalCode = column(p + "ZipCode");
+      address.postalCode = column.Any({p + "ZipCode", p + "Zip Code", p + "Postal Code"});
       address.country = column(p + "Country");
+      address.prefix = p;
+      address.streetName = "Address";
+      address.postalCodeName = "ZipCode";
       found.addresses_.push_back(address);
     }
+    found.CheckColumns(names);
     return found;
   }
   if (column.HasAll({"First Name", "Last Name", "Business Street", "Home Street"})) {
     found.name_ = "Outlook";
     found.nameParts_ = {column("Title"), column("First Name"), column("Middle Name"), column("Last Name"), column("Suffix")};
     found.organisation_ = column("Company");
-    for (const auto& [kind, prefix] : {std::pair{ContactAddress::Kind::kWork, "Business "}, std::pair{ContactAddress::Kind::kHome, "Home "},
-                                       std::pair{ContactAddress::Kind::kOther, "Other "}}) {
+    // The business address also under the words other programs write
+    // for it ("Work City"), and the postal code under theirs ("ZipCode").
+    struct Kind {
+      ContactAddress::Kind kind;
+      std::string prefix, alias;
+    };
+    for (const Kind& kind : {Kind{ContactAddress::Kind::kWork, "Business ", "Work "}, Kind{ContactAddress::Kind::kHome, "Home ", "Home "},
+                             Kind{ContactAddress::Kind::kOther, "Other ", "Other "}}) {
       AddressColumns address;
-      address.kind = kind;
-      const std::string p = prefix;
-      address.street = {column(p + "Street"), column(p + "Street 2"), column(p + "Street 3")};
-      address.poBox = column(p + "Address PO Box");
-      address.locality = column(p + "City");
-      address.region = column(p + "State");
-      address.postalCode = column(p + "Postal Code");
-      address.country = column(p + "Country/Region") != 0 ? column(p + "Country/Region") : column(p + "Country");
+      address.kind = kind.kind;
+      const std::string& p = kind.prefix;
+      const std::string& a = kind.alias;
+      address.street = {column.Any({p + "Street", a + "Street"}), column.Any({p + "Street 2", a + "Street 2"}),
+                        column.Any({p + "Street 3", a + "Street 3"})};
+      address.poBox = column.Any({p + "Address PO Box", a + "Address PO Box"});
+      address.locality = column.Any({p + "City", a + "City"});
+      address.region = column.Any({p + "State", a + "State"});
+      address.postalCode = column.Any({p + "Postal Code", p + "ZipCode", p + "Zip Code", p + "ZIP", a + "Postal Code",
+                                       a + "ZipCode", a + "Zip Code", a + "ZIP"});
+      address.country = column.Any({p + "Country/Region", p + "Country", a + "Country/Region", a + "Country"});
+      address.prefix = p;
+      address.countryName = "Country/Region";
       if (address.street[0] != 0 || address.locality != 0) found.addresses_.push_back(address);
     }
+    found.groups_ = column("Categories");
+    found.CheckColumns(names);
     return found;
   }
   return std::nullopt;
 }
 
+void ContactExport::CheckColumns(const std::vector<std::string>& names) {
+  std::vector<std::size_t> read = Columns();
+  for (const AddressColumns& address : addresses_) {
+    // An address given only in its formatted form needs no parts.
+    if (address.formatted != 0) continue;
+    const std::pair<std::size_t, const char*> parts[] = {{address.street[0], address.streetName},
+                                                         {address.locality, "City"},
+                                                         {address.region, address.regionName},
+                                                         {address.postalCode, address.postalCodeName},
+                                                         {address.country, address.countryName}};
+    for (const auto& [part, name] : parts)
+      if (part == 0) missing_.push_back(address.prefix + name);
+  }
+  // A column of an address part that no address reads.
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (std::binary_search(read.begin(), read.end(), i + 1)) continue;
+    const std::string key = HeaderKey(names[i]);
+    for (const char* word : {"STREET", "CITY", "STATE", "ZIP", "POSTAL", "POSTCODE", "COUNTRY", "REGION", "PROVINCE", "TOWN", "PO BOX"})
+      if (key.find(word) != std::string::npos) {
+        unread_.push_back(names[i]);
+        break;
+      }
+  }
+}
+
 std::vector<std::size_t> ContactExport::Columns() const {
-  std::vector<std::size_t> columns = {fullName_, organisation_};
+  std::vector<std::size_t> columns = {fullName_, organisation_, groups_};
   columns.insert(columns.end(), nameParts_.begin(), nameParts_.end());
   for (const AddressColumns& address : addresses_) {
     columns.insert(columns.end(), address.street.begin(), address.street.end());
@@ -144,6 +197,9 @@ Contact ContactExport::ContactOf(const CsvRow& row) const {
   contact.formattedName = PieceOf(row, fullName_);
   for (std::size_t part : nameParts_)
     if (part != 0) contact.nameParts.push_back(PieceOf(row, part));
+  contact.givenName = TrimmedBlanks(PieceOf(row, nameParts_[1]).text);
+  contact.familyName = TrimmedBlanks(PieceOf(row, nameParts_[3]).text);
+  if (groups_ != 0) contact.groups = SplitGroups(PieceOf(row, groups_).text);
   contact.organisation = PieceOf(row, organisation_);
   for (const AddressColumns& columns : addresses_) {
     ContactAddress address;

@@ -9,6 +9,7 @@
 
 #include "codepage/cp437.h"
 #include "console/utf8.h"
+#include "convert/unicode_lines.h"
 
 namespace korvan {
 namespace {
@@ -74,15 +75,7 @@ char32_t NextCharacter(std::string_view text, std::size_t& i) {
   return read.character;
 }
 
-void Note(std::vector<std::string>& changes, std::string change) {
-  if (std::find(changes.begin(), changes.end(), change) == changes.end()) changes.push_back(std::move(change));
-}
-
-std::string CodeName(char32_t c) {
-  char name[16];
-  std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(c));
-  return name;
-}
+void Note(std::vector<std::string>& changes, std::string change) { NoteChange(changes, std::move(change)); }
 
 }  // namespace
 
@@ -132,86 +125,91 @@ Text Cp437Conversion::Transliterate(std::string_view character) {
   return text;
 }
 
+namespace {
+
+// What a printed line cannot hold, whatever the code page: false when `c`
+// is none of it. A double quote (which a label file cannot hold), a line
+// break and a tab take a stand-in; other control characters and an accent
+// with no letter before it are left out.
+bool TakeLineRule(char32_t c, std::string_view utf8, std::size_t& i, ConvertedText& converted) {
+  if (c == '"') {
+    converted.text += '\'';
+    Note(converted.changes, "a double quote became an apostrophe");
+  } else if (c == '\r' || c == '\n') {
+    if (c == '\r' && i < utf8.size() && utf8[i] == '\n') ++i;
+    converted.text += ' ';
+    Note(converted.changes, "a line break became a space");
+  } else if (c == '\t') {
+    converted.text += ' ';
+    Note(converted.changes, "a tab became a space");
+  } else if (IsControl(c)) {
+    Note(converted.changes, "the control character " + CodeName(c) + " was left out");
+  } else if (IsCombiningMark(c)) {
+    Note(converted.changes, "the accent " + CodeName(c) + ", with no letter before it, was left out");
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// The combining accents after `end`, which belong to the character before
+// them; `end` moves past them.
+std::vector<char32_t> AccentsAfter(std::string_view utf8, std::size_t& end) {
+  std::vector<char32_t> accents;
+  for (std::size_t next = end; next < utf8.size();) {
+    const char32_t mark = NextCharacter(utf8, next);
+    if (!IsCombiningMark(mark)) break;
+    accents.push_back(mark);
+    end = next;
+  }
+  return accents;
+}
+
+// The letter that code page 437 has for `c` and its first accent, or `c`.
+char32_t Composed(char32_t c, const std::vector<char32_t>& accents) {
+  if (accents.empty()) return c;
+  for (const Composition& composition : kCompositions)
+    if (static_cast<char32_t>(composition.base) == c && composition.accent == accents[0]) return composition.composed;
+  return c;
+}
+
+}  // namespace
+
 ConvertedText Cp437Conversion::Convert(std::string_view utf8) {
   ConvertedText converted;
-  Text& text = converted.text;
-  std::vector<std::string>& changes = converted.changes;
   for (std::size_t i = 0; i < utf8.size();) {
     const std::size_t start = i;
     const char32_t c = NextCharacter(utf8, i);
-    if (c == '"') {
-      text += '\'';
-      Note(changes, "a double quote became an apostrophe");
-      continue;
-    }
-    if (c == '\r' || c == '\n') {
-      if (c == '\r' && i < utf8.size() && utf8[i] == '\n') ++i;
-      text += ' ';
-      Note(changes, "a line break became a space");
-      continue;
-    }
-    if (c == '\t') {
-      text += ' ';
-      Note(changes, "a tab became a space");
-      continue;
-    }
-    if (IsControl(c)) {
-      Note(changes, "the control character " + CodeName(c) + " was left out");
-      continue;
-    }
-    if (IsCombiningMark(c)) {
-      Note(changes, "the accent " + CodeName(c) + ", with no letter before it, was left out");
-      continue;
-    }
-    // The accents that follow belong to this character; the first may make
-    // it a letter that code page 437 has.
+    if (TakeLineRule(c, utf8, i, converted)) continue;
     std::size_t end = i;
-    std::vector<char32_t> accents;
-    for (std::size_t next = end; next < utf8.size();) {
-      const char32_t mark = NextCharacter(utf8, next);
-      if (!IsCombiningMark(mark)) break;
-      accents.push_back(mark);
-      end = next;
-    }
-    char32_t character = c;
-    std::size_t accentsTaken = 0;
-    if (!accents.empty()) {
-      for (const Composition& composition : kCompositions)
-        if (static_cast<char32_t>(composition.base) == c && composition.accent == accents[0]) {
-          character = composition.composed;
-          accentsTaken = 1;
-        }
-    }
+    const std::vector<char32_t> accents = AccentsAfter(utf8, end);
+    const char32_t character = Composed(c, accents);
+    const std::size_t accentsTaken = character != c ? 1 : 0;
+    const std::string original(utf8.substr(start, end - start));
     const std::optional<std::uint8_t> code = UnicodeToCp437(character);
-    Text bytes;
     if (code && IsControlCode(*code)) {
       // A glyph that the screen shows for a control code: stored as that
       // code it would break the list, so it takes a plain form.
-      text += ControlGlyphPlainForm(*code);
-      const std::string original(utf8.substr(start, end - start));
-      i = end;
-      Note(changes, original + " (code " + CodeText(*code) + ", a control code in a list) became " +
-                        std::string(ControlGlyphPlainForm(*code)));
-      continue;
-    }
-    if (code) {
-      bytes = Text(1, static_cast<char>(*code));
+      converted.text += ControlGlyphPlainForm(*code);
+      Note(converted.changes, original + " (code " + CodeText(*code) + ", a control code in a list) became " +
+                                  std::string(ControlGlyphPlainForm(*code)));
+    } else if (code) {
+      converted.text += static_cast<char>(*code);
+      if (accentsTaken != accents.size()) Note(converted.changes, original + " became " + Cp437ToUtf8(Text(1, static_cast<char>(*code))));
     } else {
       // Accents after a character without a code go with the plain form.
-      bytes = Transliterate(utf8.substr(start, i - start));
+      Text bytes = Transliterate(utf8.substr(start, i - start));
       std::replace(bytes.begin(), bytes.end(), '"', '\'');
+      converted.text += bytes;
+      if (bytes == "?") {
+        Note(converted.changes, original + " has no code page 437 form and became ?");
+      } else if (bytes.empty()) {
+        Note(converted.changes, "the character " + CodeName(c) + " was left out");
+      } else {
+        Note(converted.changes, original + " became " + Cp437ToUtf8(bytes));
+      }
     }
-    text += bytes;
-    const std::string original(utf8.substr(start, end - start));
     i = end;
-    if (code && accentsTaken == accents.size()) continue;  // stored as written
-    if (bytes == "?") {
-      Note(changes, original + " has no code page 437 form and became ?");
-    } else if (bytes.empty()) {
-      Note(changes, "the character " + CodeName(c) + " was left out");
-    } else {
-      Note(changes, original + " became " + Cp437ToUtf8(bytes));
-    }
   }
   return converted;
 }

@@ -15,6 +15,7 @@
 #include "convert/csv_table.h"
 #include "convert/label_lines.h"
 #include "convert/line_places.h"
+#include "convert/mailing.h"
 
 namespace korvan {
 
@@ -31,11 +32,12 @@ struct CsvImportOptions {
   std::string contactOptionGiven;  // the first of --org, --address, --country given, or empty
 };
 
-using LabelSink = std::function<void(const LabelRecord&)>;
+struct AddressFileOptions;
+class AddressLabels;
 
 class CsvImport {
  public:
-  CsvImport(const CsvImportOptions& options, ImportReports& reports, Cp437Conversion& conversion, LabelSink sink);
+  CsvImport(const AddressFileOptions& options, ImportReports& reports, AddressLabels& labels);
 
   // The next part of the file's text (UTF-8). Throws Refusal when the first
   // row leaves --lines or the contact options without meaning.
@@ -44,8 +46,6 @@ class CsvImport {
   void Finish(const std::string& source);
 
   std::size_t rows() const { return rows_; }
-  std::size_t labels() const { return labels_; }
-  std::size_t labelsWithText() const { return labelsWithText_; }
   bool contacts() const { return mode_ == Mode::kContacts; }
 
  private:
@@ -53,20 +53,24 @@ class CsvImport {
 
   void TakeRow(const CsvRow& row);
   void TakeFirstRow(const CsvRow& row);
+  void FindOptionColumns(const std::vector<std::string>* header);
+  void Hold(std::vector<std::size_t> columns);
   void MakeLabel(const CsvRow& row);
-  void Emit(const LabelRecord& label);
+  std::vector<PlannedLine> FirstFive(const CsvRow& row);
+  Addressee AddresseeOfRow(const CsvRow& row, const Contact* contact, const ContactPlan* plan) const;
 
   const CsvImportOptions& options_;
+  const MailingOptions& mailing_;
   ImportReports& reports_;
-  LabelLines lines_;
-  LabelSink sink_;
+  AddressLabels& labels_;
   CsvReader reader_;
   Mode mode_ = Mode::kFirstFive;
   LineColumns columns_;
   std::optional<ContactExport> export_;
+  // The columns of --group-column (or the export's groups), --sort COLUMN
+  // and --copies-column; 0 for none.
+  std::size_t groupColumn_ = 0, sortColumn_ = 0, copiesColumn_ = 0;
   std::size_t rows_ = 0;
-  std::size_t labels_ = 0;
-  std::size_t labelsWithText_ = 0;
   std::size_t widestRow_ = 0;
   bool firstRowTaken_ = false;
   // For the hint that another separator was meant.

@@ -18,6 +18,11 @@ constexpr std::array<std::string_view, static_cast<std::size_t>(ReportKind::kCou
     "contacts left out",
     "contacts whose lines were joined to fit a label's five",
     "lines of the file that are no property of a vCard, left out",
+    "vCards inside others, read as contacts of their own",
+    "contacts without a name",
+    "records whose number of copies is not one to print, left out",
+    "households given one label",
+    "labels the same as one before, left out",
 };
 
 }  // namespace
@@ -25,7 +30,7 @@ constexpr std::array<std::string_view, static_cast<std::size_t>(ReportKind::kCou
 void ImportReports::Add(ReportKind kind, std::string text) {
   std::size_t& count = counts_[static_cast<std::size_t>(kind)];
   ++count;
-  ++total_;
+  if (!Asked(kind)) ++total_;
   if (count <= kToldOfAKind) held_.push_back(std::move(text));
 }
 

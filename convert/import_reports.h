@@ -26,8 +26,16 @@ enum class ReportKind : std::size_t {
   kLeftOutContact,  // a contact left out, such as one without an address
   kLinesJoined,     // a contact of more lines than a label's five
   kNotRead,         // a line of a vCard that is no property, or outside any vCard
+  kNestedCard,      // a vCard inside another, read as a contact of its own
+  kNoName,          // a contact without a name, its label without a name line
+  kBadCopies,       // a record whose number of copies is no number to print, left out
+  kMerged,          // contacts at one address given one label (--households): asked for
+  kRepeated,        // a label the same as one before, left out (--unique): asked for
   kCount
 };
+
+// The kinds the user asked for: told, and no change of what the file holds.
+constexpr bool Asked(ReportKind kind) { return kind == ReportKind::kMerged || kind == ReportKind::kRepeated; }
 
 class ImportReports {
  public:
@@ -40,7 +48,7 @@ class ImportReports {
   // make the status 1.
   void Note(std::string text);
 
-  // No report was added (notes aside).
+  // No report was added (notes, and what was asked for, aside).
   bool Empty() const { return total_ == 0; }
   std::size_t Count(ReportKind kind) const { return counts_[static_cast<std::size_t>(kind)]; }
 

@@ -4,6 +4,7 @@
 
 #include "convert/cp437_conversion.h"
 #include "convert/import_reports.h"
+#include "convert/unicode_lines.h"
 
 namespace korvan {
 namespace {
@@ -41,8 +42,19 @@ std::string SourceText(const std::vector<Piece>& pieces) {
   return "row " + std::to_string(pieces.front().source.row) + ", column" + many + " " + Numbers(numbers);
 }
 
+Text LabelLines::ConvertQuietly(const std::string& utf8) {
+  return unicode_ ? MakePrintable(utf8).text : conversion_.Convert(utf8).text;
+}
+
 Text LabelLines::Convert(const Piece& piece) {
-  ConvertedText converted = conversion_.Convert(piece.text);
+  ConvertedText converted;
+  if (unicode_) {
+    PrintableLine printable = MakePrintable(piece.text);
+    converted.text = std::move(printable.text);
+    converted.changes = std::move(printable.changes);
+  } else {
+    converted = conversion_.Convert(piece.text);
+  }
   if (!converted.changes.empty()) {
     std::string told;
     for (std::size_t i = 0; i < converted.changes.size() && i < kChangesTold; ++i) told += (i ? "; " : "") + converted.changes[i];
@@ -51,6 +63,26 @@ Text LabelLines::Convert(const Piece& piece) {
     reports_.Add(ReportKind::kChange, SourceText(piece.source) + ": " + told);
   }
   return std::move(converted.text);
+}
+
+void LabelLines::Fit(Text& text, const std::string& where, std::size_t leftOut) {
+  // Characters: bytes of code page 437, or of UTF-8 those that begin one.
+  const std::size_t characters = unicode_ ? CharacterCount(text) : text.size();
+  if (characters > kLongestLine || leftOut > 0) {
+    std::size_t kept = std::min(text.size(), kLongestLine);
+    if (unicode_) {
+      kept = 0;
+      for (std::size_t count = 0; kept < text.size(); ++kept)
+        if ((static_cast<unsigned char>(text[kept]) & 0xC0) != 0x80 && count++ == kLongestLine) break;
+    }
+    const std::string cut = unicode_ ? text.substr(kept) : Cp437ToUtf8(text.substr(kept));
+    reports_.Add(ReportKind::kCut, where + ": cut to " + std::to_string(std::min(characters, kLongestLine)) +
+                                       " characters; left out: " + QuotedPart(cut, leftOut));
+    text.resize(kept);
+  } else if (!unicode_ && characters > kLabelWidth) {
+    reports_.Add(ReportKind::kLong,
+                 where + ": longer than the label's " + std::to_string(kLabelWidth) + " characters (" + std::to_string(characters) + ")");
+  }
 }
 
 LabelRecord LabelLines::Make(const std::vector<PlannedLine>& lines, bool closeUp) {
@@ -69,16 +101,7 @@ LabelRecord LabelLines::Make(const std::vector<PlannedLine>& lines, bool closeUp
       if (!text.empty()) text += piece.joint;
       text += converted;
     }
-    const std::string where = SourceText(planned.pieces);
-    if (text.size() > kLongestLine || leftOut > 0) {
-      const std::size_t kept = std::min(text.size(), kLongestLine);
-      reports_.Add(ReportKind::kCut, where + ": cut to " + std::to_string(kept) + " characters; left out: " +
-                                         QuotedPart(Cp437ToUtf8(text.substr(kept)), leftOut));
-      text.resize(kept);
-    } else if (text.size() > kLabelWidth) {
-      reports_.Add(ReportKind::kLong,
-                   where + ": longer than the label's " + std::to_string(kLabelWidth) + " characters (" + std::to_string(text.size()) + ")");
-    }
+    Fit(text, SourceText(planned.pieces), leftOut);
   }
   if (!closeUp) return label;
   // The lines with text, and the fixed empty ones, keep their order; the

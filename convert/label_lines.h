@@ -1,10 +1,11 @@
 #pragma once
 // The five lines of a label put together from pieces of outside text (the
 // cells of a row, the parts of a contact's name and address): each piece in
-// code page 437 with every change reported where the piece came from, each
-// line cut at 255 characters and told when it is longer than the label's
-// 35, and the empty lines that come from empty pieces moved to the end
-// where the label is made of chosen fields.
+// code page 437 (or, for a printer of Unicode text, as printable UTF-8)
+// with every change reported where the piece came from, each line cut at
+// 255 characters and, in code page 437, told when it is longer than the
+// label's 35, and the empty lines that come from empty pieces moved to the
+// end where the label is made of chosen fields.
 
 #include <cstddef>
 #include <string>
@@ -49,19 +50,33 @@ class LabelLines {
   static constexpr std::size_t kLongestLine = 255;
   static constexpr std::size_t kLabelWidth = 35;
 
-  LabelLines(Cp437Conversion& conversion, ImportReports& reports) : conversion_(conversion), reports_(reports) {}
+  // With `unicode` the lines are UTF-8 as MakePrintable makes them (a
+  // UnicodeLabel), the label's width not told: the printer tells its cuts.
+  LabelLines(Cp437Conversion& conversion, ImportReports& reports, bool unicode = false)
+      : conversion_(conversion), reports_(reports), unicode_(unicode) {}
 
-  // The label of up to five planned lines. With `closeUp`, a line left
-  // empty by its pieces (not a fixed one) moves to the end of the label.
+  // The label of up to five planned lines: code page 437 (a LabelRecord),
+  // or UTF-8 (a UnicodeLabel, of the same five strings). With `closeUp`, a
+  // line left empty by its pieces (not a fixed one) moves to the end of the
+  // label.
   LabelRecord Make(const std::vector<PlannedLine>& lines, bool closeUp);
 
-  // One piece in code page 437, its changes reported; for a text that
+  // One piece in the lines' form, its changes reported; for a text that
   // makes no line of its own.
   Text Convert(const Piece& piece);
+  // The same, with nothing reported.
+  Text ConvertQuietly(const std::string& utf8);
+
+  // A line of the label made, cut at 255 characters and told (`where`
+  // names it), or told when longer than the label's 35.
+  void Fit(Text& text, const std::string& where, std::size_t leftOut);
+
+  bool unicode() const { return unicode_; }
 
  private:
   Cp437Conversion& conversion_;
   ImportReports& reports_;
+  bool unicode_;
 };
 
 }  // namespace korvan

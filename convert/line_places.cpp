@@ -91,26 +91,43 @@ bool ResolvedWithoutNames(const std::vector<LinePlace>& places) {
   return true;
 }
 
+namespace {
+
+// A column by the first header name that is it, else by number or letters;
+// 0 when neither.
+std::size_t FindColumn(const std::string& column, const std::vector<std::string>* headerNames) {
+  if (headerNames != nullptr) {
+    const std::string key = HeaderKey(column);
+    for (std::size_t i = 0; i < headerNames->size(); ++i)
+      if (!key.empty() && HeaderKey((*headerNames)[i]) == key) return i + 1;
+  }
+  return ColumnNumber(Trimmed(column));
+}
+
+std::string NotAColumn(const std::string& column, const std::vector<std::string>* headerNames) {
+  return Quoted(column) + (headerNames != nullptr ? " is no column's name in the first row, nor a column number or letter"
+                                                  : " is not a column number or letter (a column's name needs --header)");
+}
+
+}  // namespace
+
 LineColumns ResolveLinePlaces(const std::vector<LinePlace>& places, const std::string& list,
                               const std::vector<std::string>* headerNames) {
   LineColumns lines;
   for (std::size_t line = 0; line < places.size(); ++line) {
     for (const std::string& column : places[line].columns) {
-      std::size_t number = 0;
-      if (headerNames != nullptr) {
-        const std::string key = HeaderKey(column);
-        for (std::size_t i = 0; i < headerNames->size() && number == 0; ++i)
-          if (!key.empty() && HeaderKey((*headerNames)[i]) == key) number = i + 1;
-      }
-      if (number == 0) number = ColumnNumber(Trimmed(column));
-      if (number == 0)
-        throw Refusal("--lines " + list + ": " + Quoted(column) +
-                      (headerNames != nullptr ? " is no column's name in the first row, nor a column number or letter"
-                                              : " is not a column number or letter (a column's name needs --header)"));
+      const std::size_t number = FindColumn(column, headerNames);
+      if (number == 0) throw Refusal("--lines " + list + ": " + NotAColumn(column, headerNames));
       lines[line].push_back(number);
     }
   }
   return lines;
+}
+
+std::size_t ResolveColumn(const std::string& option, const std::string& column, const std::vector<std::string>* headerNames) {
+  const std::size_t number = FindColumn(column, headerNames);
+  if (number == 0) throw Refusal(option + " " + NotAColumn(column, headerNames));
+  return number;
 }
 
 }  // namespace korvan

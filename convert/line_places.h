@@ -42,6 +42,10 @@ using LineColumns = std::array<std::vector<std::size_t>, 5>;  // 1-based columns
 LineColumns ResolveLinePlaces(const std::vector<LinePlace>& places, const std::string& list,
                               const std::vector<std::string>* headerNames);
 
+// One column an option names (--sort, --group-column, --copies-column), as
+// a place of --lines is found. Throws Refusal naming the option.
+std::size_t ResolveColumn(const std::string& option, const std::string& column, const std::vector<std::string>* headerNames);
+
 // True when every column of the places is a number or letters, so that no
 // header is needed to find them.
 bool ResolvedWithoutNames(const std::vector<LinePlace>& places);

@@ -28,7 +28,7 @@ std::string Trimmed(std::string_view text) {
 
 bool IsWanted(const std::string& name) {
   for (const char* wanted : {"BEGIN", "END", "VERSION", "FN", "N", "ORG", "ADR", "LABEL", "X-ABLABEL", "X-ABADR",
-                             "X-MS-OL-DEFAULT-POSTAL-ADDRESS"})
+                             "X-MS-OL-DEFAULT-POSTAL-ADDRESS", "CATEGORIES"})
     if (name == wanted) return true;
   return false;
 }
@@ -168,8 +168,34 @@ std::vector<std::string> SplitComponents(std::string_view value, int version) {
   return components;
 }
 
-VcardReader::VcardReader(std::string encoding, bool textIsUtf8, Handlers handlers)
-    : encoding_(std::move(encoding)), textIsUtf8_(textIsUtf8), handlers_(std::move(handlers)) {}
+
+namespace {
+
+ContactAddress::Kind KindOf(bool home, bool work) {
+  return home ? ContactAddress::Kind::kHome : work ? ContactAddress::Kind::kWork : ContactAddress::Kind::kOther;
+}
+
+bool IsStructured(const std::string& name) { return name == "N" || name == "ADR" || name == "ORG"; }
+
+bool StartsCharacter(char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }
+
+// Whether a continuation byte after `held` finishes the UTF-8 character
+// that its last bytes begin: at most three bytes past a value's bound, so
+// that a run of continuation bytes is never held without limit.
+bool FinishesCharacter(std::string_view held) {
+  std::size_t continuing = 0;
+  while (continuing < held.size() && continuing < 3 && !StartsCharacter(held[held.size() - 1 - continuing])) ++continuing;
+  if (continuing == held.size()) return false;
+  const std::size_t length = Utf8Length(static_cast<unsigned char>(held[held.size() - 1 - continuing]));
+  return continuing + 1 < length;
+}
+
+}  // namespace
+
+VcardReader::VcardReader(std::string encoding, bool textIsUtf8, Handlers handlers, std::size_t valueBytes)
+    : encoding_(std::move(encoding)), textIsUtf8_(textIsUtf8), handlers_(std::move(handlers)), valueBytes_(valueBytes) {
+  leftOut_.assign(1, 0);
+}
 
 VcardReader::~VcardReader() {
   for (auto& [name, converter] : converters_)
@@ -178,76 +204,136 @@ VcardReader::~VcardReader() {
 
 void VcardReader::Feed(std::string_view bytes) {
   for (const char c : bytes) {
-    if (atLineEnd_) {
-      if (c == '\n' && lastEndCr_) {
-        lastEndCr_ = false;
+    // A line end: CR LF, LF, CR, or CR CR LF (a stray CR before CR LF, as
+    // some exports write around a PHOTO).
+    if (state_ == State::kCr) {
+      if (c == '\n') {
+        state_ = State::kLineEnded;
         continue;
       }
-      atLineEnd_ = false;
-      lastEndCr_ = false;
-      if (lineOpen_) {
-        if (!inHead_ && quotedPrintable_ && lastValueByte_ == '=') {
-          // A soft line break of quoted-printable: the value goes on, from
-          // the first character of this line.
-          if (!value_.empty() && value_.back() == '=' && valueLeftOut_ == 0) value_.pop_back();
-          lastValueByte_ = 0;
-        } else if (c == ' ' || c == '\t') {
-          // A folded line. 2.1 folds at white space, which is text; 3.0 and
-          // 4.0 add the white space, which is not.
-          if (version_ == 21) Take(c);
-          continue;
-        } else {
-          EndLine();
+      if (c == '\r') {
+        state_ = State::kCrCr;
+        continue;
+      }
+      state_ = State::kLineEnded;
+    } else if (state_ == State::kCrCr) {
+      if (c == '\n') {
+        state_ = State::kLineEnded;
+        continue;
+      }
+      // Two line ends, the second after an empty line, which no fold continues.
+      ++line_;
+      EndProperty();
+      resume_ = State::kNoProperty;
+      state_ = State::kLineEnded;
+    }
+    if (state_ == State::kLineEnded) {
+      if (resume_ == State::kValue && parameters_.quotedPrintable && lastValueByte_ == '=') {
+        // A soft line break of quoted-printable: the value goes on, from
+        // the first character of this line.
+        state_ = State::kValue;
+        if (wanted_) {
+          if (leftOut_.back() > 0) {
+            --leftOut_.back();
+          } else if (!value_.empty() && value_.back() == '=') {
+            value_.pop_back();
+            --componentBytes_;
+          }
         }
+        lastValueByte_ = 0;
+      } else if (resume_ != State::kNoProperty && (c == ' ' || c == '\t')) {
+        // A folded line. 2.1 folds at white space, which is text; 3.0 and
+        // 4.0 add the white space, which is not.
+        state_ = resume_;
+        if (state_ == State::kValue && !open_.empty() && open_.back().version == 21) TakeValue(c);
+        continue;
+      } else {
+        EndProperty();
+        state_ = State::kNoProperty;
       }
     }
     if (c == '\r' || c == '\n') {
-      atLineEnd_ = true;
-      lastEndCr_ = c == '\r';
+      resume_ = state_;
+      state_ = c == '\r' ? State::kCr : State::kLineEnded;
       ++line_;
       continue;
     }
-    if (!lineOpen_) StartLine();
     Take(c);
   }
 }
 
-void VcardReader::StartLine() {
-  lineOpen_ = true;
-  lineStart_ = line_;
-  inHead_ = true;
-  inQuote_ = false;
-  headTooLong_ = false;
-  head_.clear();
-  wanted_ = false;
-  quotedPrintable_ = false;
-  lastValueByte_ = 0;
-  value_.clear();
-  valueLeftOut_ = 0;
+void VcardReader::Take(char c) {
+  switch (state_) {
+    case State::kNoProperty:
+      StartProperty();
+      state_ = State::kHead;
+      [[fallthrough]];
+    case State::kHead:
+    case State::kHeadQuoted:
+      if (c == ':' && state_ == State::kHead) {
+        HeadDone();
+        state_ = State::kValue;
+        return;
+      }
+      if (c == '"') state_ = state_ == State::kHead ? State::kHeadQuoted : State::kHead;
+      if (head_.size() < kHeadBytes) {
+        head_ += c;
+      } else {
+        state_ = State::kHeadTooLong;
+      }
+      return;
+    case State::kValue:
+      TakeValue(c);
+      return;
+    case State::kHeadTooLong:
+    case State::kCr:
+    case State::kCrCr:
+    case State::kLineEnded:
+      return;
+  }
 }
 
-void VcardReader::Take(char c) {
-  if (inHead_) {
-    if (c == '"') inQuote_ = !inQuote_;
-    if (c == ':' && !inQuote_ && !headTooLong_) {
-      inHead_ = false;
-      HeadDone();
-      return;
-    }
-    if (head_.size() < kHeadBytes) {
-      head_ += c;
-    } else {
-      headTooLong_ = true;
-    }
-    return;
-  }
+void VcardReader::TakeValue(char c) {
   lastValueByte_ = c;
   if (!wanted_) return;
-  if (valueLeftOut_ == 0 && (value_.size() < kValueBytes || (static_cast<unsigned char>(c) & 0xC0) == 0x80)) {
+  const bool escaped = escaping_;
+  escaping_ = !escaped && c == '\\';
+  if (structured_ && !escaped && c == ';' && components_ < kComponentsAtMost) {
+    // Each component is held up to the bound, so that a long street cannot
+    // push the town out of the value.
     value_ += c;
-  } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {
-    ++valueLeftOut_;
+    ++components_;
+    componentBytes_ = 0;
+    leftOut_.push_back(0);
+    return;
   }
+  // Whole characters only: the bytes that finish the last character held
+  // go with it, and no more.
+  const bool starts = StartsCharacter(c);
+  const bool held =
+      leftOut_.back() == 0 && (componentBytes_ < valueBytes_ || (!starts && componentBytes_ > 0 && FinishesCharacter(value_)));
+  if (held) {
+    value_ += c;
+    ++componentBytes_;
+  } else if (starts) {
+    ++leftOut_.back();
+  }
+}
+
+void VcardReader::StartProperty() {
+  propertyLine_ = line_;
+  head_.clear();
+  group_.clear();
+  name_.clear();
+  parameters_ = Parameters{};
+  wanted_ = false;
+  structured_ = false;
+  lastValueByte_ = 0;
+  escaping_ = false;
+  value_.clear();
+  componentBytes_ = 0;
+  components_ = 1;
+  leftOut_.assign(1, 0);
 }
 
 void VcardReader::HeadDone() {
@@ -256,7 +342,6 @@ void VcardReader::HeadDone() {
   const std::size_t dot = named.rfind('.');
   group_ = dot == std::string::npos ? "" : Upper(named.substr(0, dot));
   name_ = Upper(Trimmed(dot == std::string::npos ? named : named.substr(dot + 1)));
-  parameters_ = Parameters{};
   for (std::size_t i = 1; i < parts.size(); ++i) {
     const std::string& part = parts[i];
     const std::size_t equals = part.find('=');
@@ -288,29 +373,42 @@ void VcardReader::HeadDone() {
       parameters_.preference = preference > 0 ? preference : 1;
     }
   }
-  quotedPrintable_ = parameters_.quotedPrintable;
   wanted_ = !name_.empty() && IsWanted(name_);
+  structured_ = IsStructured(name_);
 }
 
-void VcardReader::EndLine() {
-  lineOpen_ = false;
-  if (inHead_ || headTooLong_) {
-    if (Trimmed(head_).empty() && !headTooLong_) return;  // a line of white space
-    handlers_.notRead("line " + std::to_string(lineStart_) +
-                      (depth_ > 0 ? ": no property (a name, a colon and a value), left out" : ": outside any vCard, left out"));
-    return;
+void VcardReader::EndProperty() {
+  const State part = resume_;
+  resume_ = State::kNoProperty;
+  switch (part) {
+    case State::kNoProperty:
+      return;
+    case State::kHead:
+    case State::kHeadQuoted:
+      if (Trimmed(head_).empty()) return;  // a line of white space
+      [[fallthrough]];
+    case State::kHeadTooLong:
+      handlers_.notRead("line " + std::to_string(propertyLine_) +
+                        (!open_.empty() ? ": no property (a name, a colon and a value), left out" : ": outside any vCard, left out"));
+      return;
+    case State::kValue:
+      Property();
+      return;
+    case State::kCr:
+    case State::kCrCr:
+    case State::kLineEnded:
+      return;
   }
-  Property(group_, name_, parameters_);
 }
 
-std::string VcardReader::Decoded(const Parameters& parameters) {
+std::string VcardReader::Decoded() {
   std::string bytes = value_;
-  const bool transformed = parameters.quotedPrintable || parameters.base64;
-  if (parameters.quotedPrintable) bytes = QuotedPrintableBytes(bytes);
-  if (parameters.base64) bytes = Base64Bytes(bytes);
+  const bool transformed = parameters_.quotedPrintable || parameters_.base64;
+  if (parameters_.quotedPrintable) bytes = QuotedPrintableBytes(bytes);
+  if (parameters_.base64) bytes = Base64Bytes(bytes);
   if (textIsUtf8_ && !transformed) return bytes;
   // The character set the value names, else the file's, else UTF-8.
-  std::string charset = parameters.charset;
+  std::string charset = parameters_.charset;
   void* converter = nullptr;
   for (const std::string& candidate : {charset, encoding_}) {
     if (candidate.empty()) continue;
@@ -332,7 +430,7 @@ std::string VcardReader::Decoded(const Parameters& parameters) {
   if (converter == nullptr) {
     const std::size_t bad = FirstInvalidUtf8(bytes);
     if (bad != std::string::npos)
-      throw Refusal("line " + std::to_string(lineStart_) + ": byte " + ByteNumber(static_cast<unsigned char>(bytes[bad])) +
+      throw Refusal("line " + std::to_string(propertyLine_) + ": byte " + ByteNumber(static_cast<unsigned char>(bytes[bad])) +
                     " is not UTF-8");
     return bytes;
   }
@@ -344,149 +442,226 @@ std::string VcardReader::Decoded(const Parameters& parameters) {
   char* next = out.data();
   std::size_t outLeft = out.size();
   if (iconv(cd, &in, &inLeft, &next, &outLeft) == static_cast<std::size_t>(-1))
-    throw Refusal("line " + std::to_string(lineStart_) + ": " +
+    throw Refusal("line " + std::to_string(propertyLine_) + ": " +
                   (inLeft > 0 ? "byte " + ByteNumber(static_cast<unsigned char>(*in)) + " is not " + charset
                               : "a character of " + charset + " is cut short"));
   out.resize(out.size() - outLeft);
   return out;
 }
 
-Piece VcardReader::Text(const Parameters& parameters) {
+Piece VcardReader::Text() {
   Piece piece;
-  piece.text = Unescaped(Decoded(parameters), version_);
-  piece.source = {lineStart_, 0};
-  piece.charactersLeftOut = valueLeftOut_;
+  piece.text = Unescaped(Decoded(), open_.back().version);
+  piece.source = {propertyLine_, 0};
+  for (std::size_t leftOut : leftOut_) piece.charactersLeftOut += leftOut;
   return piece;
 }
 
-std::vector<Piece> VcardReader::Components(const Parameters& parameters) {
+std::vector<Piece> VcardReader::Components() {
   std::vector<Piece> pieces;
-  for (std::string& component : SplitComponents(Decoded(parameters), version_)) {
+  for (std::string& component : SplitComponents(Decoded(), open_.back().version)) {
     Piece& piece = pieces.emplace_back();
     piece.text = std::move(component);
-    piece.source = {lineStart_, 0};
+    piece.source = {propertyLine_, 0};
   }
-  if (!pieces.empty()) pieces.back().charactersLeftOut = valueLeftOut_;
+  // The characters left out of each component, where the separators the
+  // reader saw are those the value splits at (a BASE64 value hides them).
+  for (std::size_t i = 0; i < leftOut_.size(); ++i) pieces[std::min(i, pieces.size() - 1)].charactersLeftOut += leftOut_[i];
   return pieces;
 }
 
-void VcardReader::Property(const std::string& group, const std::string& name, const Parameters& parameters) {
-  if (name == "BEGIN" || name == "END") {
+void VcardReader::Property() {
+  if (name_ == "BEGIN" || name_ == "END") {
     if (Upper(Trimmed(value_)) != "VCARD") return;
-    if (name == "BEGIN") {
-      if (depth_++ == 0) {
-        contact_ = Contact{};
-        contact_.source = {lineStart_, 0};
-        version_ = 30;
-      }
-    } else if (depth_ == 0) {
-      handlers_.notRead("line " + std::to_string(lineStart_) + ": END:VCARD without its BEGIN:VCARD, left out");
-    } else if (--depth_ == 0) {
-      EndContact(true);
+    if (name_ == "BEGIN") {
+      Begin();
+    } else {
+      End();
     }
     return;
   }
-  if (depth_ == 0) {
-    handlers_.notRead("line " + std::to_string(lineStart_) + ": outside any vCard, left out");
+  if (skipped_ > 0) return;  // inside a vCard nested too deep to be read
+  if (open_.empty()) {
+    handlers_.notRead("line " + std::to_string(propertyLine_) + ": outside any vCard, left out");
     return;
   }
-  if (depth_ > 1 || !wanted_) return;  // a vCard inside this one (2.1's AGENT) is not this contact
-  if (name == "VERSION") {
+  if (wanted_) Content();
+}
+
+void VcardReader::Begin() {
+  if (skipped_ > 0 || open_.size() >= kOpenAtMost) {
+    if (skipped_++ == 0)
+      handlers_.nested("line " + std::to_string(propertyLine_) + ": a vCard inside " + std::to_string(open_.size()) +
+                       " others, deeper than " + std::to_string(kOpenAtMost) + " are read, left out with what it holds");
+    return;
+  }
+  if (!open_.empty())
+    handlers_.nested("line " + std::to_string(propertyLine_) + ": a vCard inside the contact at line " +
+                     std::to_string(open_.back().contact.source.row) +
+                     " (2.1's AGENT, or a card without its END:VCARD), read as a contact of its own");
+  Card& card = open_.emplace_back();
+  card.contact.source = {propertyLine_, 0};
+}
+
+void VcardReader::End() {
+  if (skipped_ > 0) {
+    --skipped_;
+    return;
+  }
+  if (open_.empty()) {
+    handlers_.notRead("line " + std::to_string(propertyLine_) + ": END:VCARD without its BEGIN:VCARD, left out");
+    return;
+  }
+  Card card = std::move(open_.back());
+  open_.pop_back();
+  EndContact(card, true);
+}
+
+void VcardReader::Content() {
+  Card& card = open_.back();
+  Contact& contact = card.contact;
+  if (name_ == "VERSION") {
     const std::string version = Trimmed(value_);
-    version_ = version == "2.1" ? 21 : version.starts_with("4") ? 40 : 30;
-  } else if (name == "FN") {
-    if (contact_.formattedName.text.empty()) contact_.formattedName = Text(parameters);
-  } else if (name == "N") {
-    if (!contact_.nameParts.empty()) return;
-    std::vector<Piece> parts = Components(parameters);
-    parts.resize(5, Piece{"", {lineStart_, 0}});
-    // family; given; additional; prefix; suffix, put together in the order a name is written.
-    contact_.nameParts = {parts[3], parts[1], parts[2], parts[0], parts[4]};
-  } else if (name == "ORG") {
-    if (!contact_.organisation.text.empty()) return;
-    Piece organisation{"", {lineStart_, 0}};
-    for (const Piece& unit : Components(parameters)) {
+    card.version = version == "2.1" ? 21 : version.starts_with("4") ? 40 : 30;
+  } else if (name_ == "FN") {
+    if (contact.formattedName.text.empty()) contact.formattedName = Text();
+  } else if (name_ == "N") {
+    TakeName();
+  } else if (name_ == "ORG") {
+    if (!contact.organisation.text.empty()) return;
+    Piece organisation{"", {propertyLine_, 0}};
+    for (const Piece& unit : Components()) {
       if (Trimmed(unit.text).empty()) continue;
       organisation.text += (organisation.text.empty() ? "" : ", ") + unit.text;
-      organisation.charactersLeftOut = unit.charactersLeftOut;
+      organisation.charactersLeftOut += unit.charactersLeftOut;
     }
-    contact_.organisation = organisation;
-  } else if (name == "ADR") {
-    if (addresses_.size() >= Contact::kAddressesAtMost) {
-      ++contact_.addressesLeftOut;
-      return;
-    }
-    std::vector<Piece> parts = Components(parameters);
-    parts.resize(7, Piece{"", {lineStart_, 0}});
-    ContactAddress address;
-    address.source = {lineStart_, 0};
-    address.kind = parameters.home ? ContactAddress::Kind::kHome
-                                   : parameters.work ? ContactAddress::Kind::kWork : ContactAddress::Kind::kOther;
-    address.preferred = parameters.preferred;
-    address.preference = parameters.preference;
-    address.poBox = parts[0];
-    address.extended = parts[1];
-    address.street = {parts[2]};
-    address.locality = parts[3];
-    address.region = parts[4];
-    address.postalCode = parts[5];
-    address.country = parts[6];
-    addresses_.emplace_back(group, std::move(address));
-  } else if (name == "LABEL") {
-    if (labels_.size() >= kLabelsAtMost) return;
-    labels_.push_back(Text(parameters));
-    labelKinds_.push_back(parameters.home ? ContactAddress::Kind::kHome
-                                          : parameters.work ? ContactAddress::Kind::kWork : ContactAddress::Kind::kOther);
-  } else if (name == "X-ABLABEL") {
-    if (!group.empty()) groupLabels_[group] = Upper(Trimmed(Decoded(parameters)));
-  } else if (name == "X-ABADR") {
-    if (!group.empty()) groupCountries_[group] = Trimmed(Decoded(parameters));
-  } else if (name == "X-MS-OL-DEFAULT-POSTAL-ADDRESS") {
+    contact.organisation = organisation;
+  } else if (name_ == "ADR") {
+    TakeAddress();
+  } else if (name_ == "LABEL") {
+    TakeLabel();
+  } else if (name_ == "CATEGORIES") {
+    TakeCategories();
+  } else if (name_ == "X-ABLABEL") {
+    if (!group_.empty()) card.groupLabels[group_] = Upper(Trimmed(Decoded()));
+  } else if (name_ == "X-ABADR") {
+    if (!group_.empty()) card.groupCountries[group_] = Trimmed(Decoded());
+  } else if (name_ == "X-MS-OL-DEFAULT-POSTAL-ADDRESS") {
     const std::string kind = Trimmed(value_);
-    if (kind == "1") contact_.defaultPostal = ContactAddress::Kind::kHome;
-    if (kind == "2") contact_.defaultPostal = ContactAddress::Kind::kWork;
-    if (kind == "3") contact_.defaultPostal = ContactAddress::Kind::kOther;
+    if (kind == "1") contact.defaultPostal = ContactAddress::Kind::kHome;
+    if (kind == "2") contact.defaultPostal = ContactAddress::Kind::kWork;
+    if (kind == "3") contact.defaultPostal = ContactAddress::Kind::kOther;
   }
 }
 
-void VcardReader::EndContact(bool ended) {
-  for (auto& [group, address] : addresses_) {
-    if (const auto label = groupLabels_.find(group); !group.empty() && label != groupLabels_.end()) {
+void VcardReader::TakeName() {
+  Contact& contact = open_.back().contact;
+  if (!contact.nameParts.empty()) return;
+  std::vector<Piece> parts = Components();
+  parts.resize(5, Piece{"", {propertyLine_, 0}});
+  // family; given; additional; prefix; suffix, put together in the order a name is written.
+  contact.nameParts = {parts[3], parts[1], parts[2], parts[0], parts[4]};
+  contact.givenName = parts[1].text;
+  contact.familyName = parts[0].text;
+}
+
+void VcardReader::TakeAddress() {
+  Card& card = open_.back();
+  if (card.addresses.size() >= Contact::kAddressesAtMost) {
+    ++card.contact.addressesLeftOut;
+    return;
+  }
+  std::vector<Piece> parts = Components();
+  parts.resize(7, Piece{"", {propertyLine_, 0}});
+  ContactAddress address;
+  address.source = {propertyLine_, 0};
+  address.kind = KindOf(parameters_.home, parameters_.work);
+  address.preferred = parameters_.preferred;
+  address.preference = parameters_.preference;
+  address.poBox = parts[0];
+  address.extended = parts[1];
+  address.street = {parts[2]};
+  address.locality = parts[3];
+  address.region = parts[4];
+  address.postalCode = parts[5];
+  address.country = parts[6];
+  card.addresses.emplace_back(group_, std::move(address));
+}
+
+void VcardReader::TakeLabel() {
+  Card& card = open_.back();
+  if (card.labels.size() >= kLabelsAtMost) return;
+  card.labels.push_back(Text());
+  card.labelKinds.push_back(KindOf(parameters_.home, parameters_.work));
+}
+
+void VcardReader::TakeCategories() {
+  // A list of texts at its unescaped commas.
+  std::vector<std::string>& groups = open_.back().contact.groups;
+  const std::string value = Decoded();
+  const int version = open_.back().version;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= value.size(); ++i) {
+    if (i < value.size() && value[i] == '\\') {
+      ++i;
+      continue;
+    }
+    if (i < value.size() && value[i] != ',') continue;
+    std::string group = Trimmed(Unescaped(std::string_view(value).substr(start, i - start), version));
+    if (!group.empty() && groups.size() < kGroupsAtMost) groups.push_back(std::move(group));
+    start = i + 1;
+  }
+}
+
+void VcardReader::EndContact(Card& card, bool ended) {
+  Contact& contact = card.contact;
+  for (auto& [group, address] : card.addresses) {
+    if (const auto label = card.groupLabels.find(group); !group.empty() && label != card.groupLabels.end()) {
       // Apple's own labels, such as _$!<Home>!$_; any other is the user's.
       if (label->second.find("<HOME>") != std::string::npos) address.kind = ContactAddress::Kind::kHome;
       if (label->second.find("<WORK>") != std::string::npos) address.kind = ContactAddress::Kind::kWork;
     }
-    if (const auto country = groupCountries_.find(group); !group.empty() && country != groupCountries_.end())
+    if (const auto country = card.groupCountries.find(group); !group.empty() && country != card.groupCountries.end())
       address.countryCode = country->second;
-    contact_.addresses.push_back(std::move(address));
+    contact.addresses.push_back(std::move(address));
   }
   // A contact with LABEL properties and no ADR: the labels' lines are its addresses.
-  if (contact_.addresses.empty()) {
-    for (std::size_t i = 0; i < labels_.size(); ++i) {
+  if (contact.addresses.empty()) {
+    for (std::size_t i = 0; i < card.labels.size(); ++i) {
       ContactAddress address;
-      address.kind = labelKinds_[i];
-      address.source = labels_[i].source;
-      address.street = {labels_[i]};
-      contact_.addresses.push_back(std::move(address));
+      address.kind = card.labelKinds[i];
+      address.source = card.labels[i].source;
+      address.street = {card.labels[i]};
+      contact.addresses.push_back(std::move(address));
     }
   }
-  addresses_.clear();
-  labels_.clear();
-  labelKinds_.clear();
-  groupLabels_.clear();
-  groupCountries_.clear();
   ++contacts_;
-  handlers_.contact(std::move(contact_), ended);
-  contact_ = Contact{};
+  handlers_.contact(std::move(contact), ended);
 }
 
 void VcardReader::Finish() {
-  if (lineOpen_) EndLine();
-  atLineEnd_ = false;
-  if (depth_ > 0) {
-    depth_ = 0;
-    EndContact(false);
+  switch (state_) {
+    case State::kCr:
+    case State::kCrCr:
+    case State::kLineEnded:
+      break;
+    default:
+      resume_ = state_;
+      break;
   }
+  // A soft line break at the very end of the file carries the value on
+  // into nothing: its = is no text.
+  if (resume_ == State::kValue && parameters_.quotedPrintable && lastValueByte_ == '=' && wanted_ && leftOut_.back() == 0 &&
+      !value_.empty() && value_.back() == '=')
+    value_.pop_back();
+  EndProperty();
+  state_ = State::kNoProperty;
+  while (!open_.empty()) {
+    Card card = std::move(open_.back());
+    open_.pop_back();
+    EndContact(card, false);
+  }
+  skipped_ = 0;
 }
 
 }  // namespace korvan

@@ -2,17 +2,19 @@
 // Contacts from a vCard file (versions 2.1, 3.0 and 4.0) as address books
 // write them, a part of the file at a time: folded lines, 2.1's
 // QUOTED-PRINTABLE with its soft line breaks and its CHARSET, BASE64 text,
-// the escapes \, \; \n and \\, groups (item1.ADR with Apple's item1.X-ABLabel
-// and item1.X-ABADR), TYPE and PREF parameters in each version's spelling,
-// any number of ADR and LABEL properties, and Outlook's
-// X-MS-OL-DEFAULT-POSTAL-ADDRESS. Only the properties a label needs are
-// held, each only up to a bound, so that a photo of a hundred megabytes or
-// a card of a million lines costs no more memory than a short one.
+// the escapes \, \; \n \N and \\, groups (item1.ADR with Apple's
+// item1.X-ABLabel and item1.X-ABADR), TYPE and PREF parameters in each
+// version's spelling, any number of ADR and LABEL properties, CATEGORIES,
+// Outlook's X-MS-OL-DEFAULT-POSTAL-ADDRESS, and a vCard inside another
+// (2.1's AGENT, or a card whose END:VCARD is missing), read as a contact of
+// its own. Only the properties a label needs are held, each only up to a
+// bound (a structured value such as ADR up to the bound in each component),
+// so that a photo of a hundred megabytes or a card of a million lines costs
+// no more memory than a short one.
 
 #include <cstddef>
 #include <functional>
 #include <map>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,12 +25,21 @@ namespace korvan {
 
 class VcardReader {
  public:
-  // Bytes of a property's value held at most; the rest is counted.
+  // Bytes of a property's value held at most (of each component of a
+  // structured value); the rest is counted.
   static constexpr std::size_t kValueBytes = 16 * 1024;
   // Bytes of a property's name and parameters; a longer one is no property.
   static constexpr std::size_t kHeadBytes = 1024;
   // LABEL properties of a contact held at most.
   static constexpr std::size_t kLabelsAtMost = 16;
+  // Components of a structured value held at most (ADR has 7); the
+  // separators past them are text of the last.
+  static constexpr std::size_t kComponentsAtMost = 16;
+  // Groups of a contact (CATEGORIES) held at most.
+  static constexpr std::size_t kGroupsAtMost = 64;
+  // Contacts open at once: a vCard inside a vCard inside ... this deep; one
+  // deeper is told and left out.
+  static constexpr std::size_t kOpenAtMost = 4;
 
   struct Handlers {
     // A contact at its END:VCARD, or at the end of the file (`ended` false).
@@ -36,13 +47,17 @@ class VcardReader {
     // A line that is no property of a vCard, or lies outside any: "line 7:
     // ...".
     std::function<void(std::string&& report)> notRead;
+    // A vCard that began inside another: "line 7: ...". It is read as a
+    // contact of its own, the one around it going on after its END:VCARD.
+    std::function<void(std::string&& report)> nested;
   };
 
   // `encoding` is the character set of values that name none (CHARSET);
   // empty for UTF-8. With `textIsUtf8` the bytes fed are UTF-8 already (the
   // file was turned into it), and only the bytes that quoted-printable or
-  // BASE64 gives are turned with a CHARSET or `encoding`.
-  VcardReader(std::string encoding, bool textIsUtf8, Handlers handlers);
+  // BASE64 gives are turned with a CHARSET or `encoding`. `valueBytes` is
+  // the bound of a value (a test or fuzz target gives a small one).
+  VcardReader(std::string encoding, bool textIsUtf8, Handlers handlers, std::size_t valueBytes = kValueBytes);
   ~VcardReader();
   VcardReader(const VcardReader&) = delete;
   VcardReader& operator=(const VcardReader&) = delete;
@@ -56,6 +71,20 @@ class VcardReader {
   std::size_t contacts() const { return contacts_; }
 
  private:
+  // Where the reader stands. A property is a logical line: a name, its
+  // parameters, a colon and a value, over physical lines joined by folds or
+  // quoted-printable's soft line breaks.
+  enum class State {
+    kNoProperty,   // before the first character of a property
+    kHead,         // the name and parameters, up to the colon
+    kHeadQuoted,   // a quoted parameter value, whose ; and : are text
+    kHeadTooLong,  // a head past kHeadBytes: no property, read to its end
+    kValue,        // the value
+    kCr,           // a line ended at a CR: an LF may follow, or CR LF (CR CR LF is one line end)
+    kCrCr,         // CR CR: an LF makes the three one line end; anything else, two
+    kLineEnded,    // a line of a property ended: a blank or tab folds it, a soft break carries it on
+  };
+
   struct Parameters {
     bool quotedPrintable = false;
     bool base64 = false;
@@ -64,48 +93,62 @@ class VcardReader {
     int preference = 0;
   };
 
+  // A contact being read, with what it holds until its END:VCARD.
+  struct Card {
+    int version = 30;  // 21, 30 or 40
+    Contact contact;
+    std::vector<std::pair<std::string, ContactAddress>> addresses;  // by group
+    std::vector<Piece> labels;
+    std::vector<ContactAddress::Kind> labelKinds;
+    std::map<std::string, std::string> groupLabels;     // X-ABLabel by group
+    std::map<std::string, std::string> groupCountries;  // X-ABADR by group
+  };
+
   void Take(char c);
-  void StartLine();
-  void EndLine();
+  void TakeValue(char c);
+  void EndPhysicalLine();
+  void StartProperty();
+  void EndProperty();
   void HeadDone();
-  void Property(const std::string& group, const std::string& name, const Parameters& parameters);
-  void EndContact(bool ended);
-  std::string Decoded(const Parameters& parameters);
-  std::vector<Piece> Components(const Parameters& parameters);
-  Piece Text(const Parameters& parameters);
+  void Property();
+  void Begin();
+  void End();
+  void Content();
+  void TakeName();
+  void TakeAddress();
+  void TakeLabel();
+  void TakeCategories();
+  void EndContact(Card& card, bool ended);
+  std::string Decoded();
+  std::vector<Piece> Components();
+  Piece Text();
 
   std::string encoding_;
   bool textIsUtf8_;
   Handlers handlers_;
+  std::size_t valueBytes_;
   std::map<std::string, void*> converters_;  // iconv_t by character set
 
-  // The physical line being read, and the logical line (a property) it is part of.
-  std::size_t line_ = 1;
-  bool atLineEnd_ = false;
-  bool lastEndCr_ = false;
-  bool lineOpen_ = false;
-  std::size_t lineStart_ = 0;
-  bool inHead_ = true;
-  bool inQuote_ = false;
-  bool headTooLong_ = false;
+  State state_ = State::kNoProperty;
+  State resume_ = State::kNoProperty;  // the state a line end interrupted (kLineEnded, kCr, kCrCr)
+  std::size_t line_ = 1;               // the physical line being read
+  // The property being read.
+  std::size_t propertyLine_ = 0;  // where it began
   std::string head_;
-  bool wanted_ = false;
-  bool quotedPrintable_ = false;
-  char lastValueByte_ = 0;
-  std::string value_;
-  std::size_t valueLeftOut_ = 0;  // characters past kValueBytes
   std::string group_, name_;
   Parameters parameters_;
+  bool wanted_ = false;             // its value is held
+  bool structured_ = false;         // its value has components (N, ADR, ORG)
+  char lastValueByte_ = 0;          // for quoted-printable's soft line break
+  bool escaping_ = false;           // the last value byte held was an escaping backslash
+  std::string value_;               // up to valueBytes_ a component, whole characters
+  std::size_t componentBytes_ = 0;  // bytes of the last component held
+  std::size_t components_ = 1;
+  std::vector<std::size_t> leftOut_;  // characters past the bound, by component
 
-  // The contact being read.
-  int version_ = 30;  // 21, 30 or 40
-  int depth_ = 0;     // nested BEGIN:VCARD (2.1's AGENT) deeper than 1 are skipped
-  Contact contact_;
-  std::vector<std::pair<std::string, ContactAddress>> addresses_;  // by group
-  std::vector<Piece> labels_;
-  std::vector<ContactAddress::Kind> labelKinds_;
-  std::map<std::string, std::string> groupLabels_;     // X-ABLabel by group
-  std::map<std::string, std::string> groupCountries_;  // X-ABADR by group
+  // The contacts open: the innermost last; empty outside any vCard.
+  std::vector<Card> open_;
+  std::size_t skipped_ = 0;  // vCards begun past kOpenAtMost, still open
   std::size_t contacts_ = 0;
 };
 

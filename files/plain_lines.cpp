@@ -18,7 +18,15 @@ struct WordMarks {
   std::uint64_t special = 0;
 };
 
+// The vector ways are built for their instruction sets function by function
+// (gnu::target), not for the whole file, and chosen at run time: a build for
+// a processor without SSE2 (Debian's i386 baseline) still has them for the
+// processors that do. Elsewhere only the bytewise way is built.
 #if defined(__x86_64__) || defined(__i386__)
+#define KORVAN_X86_MARKING 1
+#endif
+
+#ifdef KORVAN_X86_MARKING
 // 16 bytes at a time with the compiler's vector types, and the SSE2
 // instruction that gathers the top bit of each byte into a 16-bit mask;
 // or 32 at a time, with its AVX2 form, where the processor has it.
@@ -27,7 +35,7 @@ typedef char Flags16 __attribute__((vector_size(16)));
 typedef unsigned char Bytes32 __attribute__((vector_size(32)));
 typedef char Flags32 __attribute__((vector_size(32)));
 
-[[gnu::always_inline]] inline WordMarks MarkWordSse2(const char* bytes) {
+[[gnu::target("sse2")]] inline WordMarks MarkWordSse2(const char* bytes) {
   WordMarks marks;
   for (int part = 0; part < 4; ++part) {
     Bytes16 x;
@@ -98,8 +106,10 @@ void MarkBytewise(const char* bytes, std::size_t size, std::uint64_t* lineEnds, 
   MarkWindow<MarkWordBytewise>(bytes, size, lineEnds, odd);
 }
 
-#if defined(__x86_64__) || defined(__i386__)
-void MarkSse2(const char* bytes, std::size_t size, std::uint64_t* lineEnds, std::uint64_t* odd) {
+#ifdef KORVAN_X86_MARKING
+// As MarkAvx2 below, built for its instructions as a whole.
+[[gnu::target("sse2"), gnu::flatten]] void MarkSse2(const char* bytes, std::size_t size, std::uint64_t* lineEnds,
+                                                   std::uint64_t* odd) {
   MarkWindow<MarkWordSse2>(bytes, size, lineEnds, odd);
 }
 
@@ -116,7 +126,7 @@ void MarkSse2(const char* bytes, std::size_t size, std::uint64_t* lineEnds, std:
 bool MarkingAvailable(Marking marking) {
   switch (marking) {
     case Marking::kBytewise: return true;
-#if defined(__x86_64__) || defined(__i386__)
+#ifdef KORVAN_X86_MARKING
     case Marking::kSse2: return __builtin_cpu_supports("sse2");
     case Marking::kAvx2: return __builtin_cpu_supports("avx2");
 #else
@@ -128,9 +138,11 @@ bool MarkingAvailable(Marking marking) {
 }
 
 void MarkLinesBy(Marking marking, const char* bytes, std::size_t size, std::uint64_t* lineEnds, std::uint64_t* odd) {
-#if defined(__x86_64__) || defined(__i386__)
+#ifdef KORVAN_X86_MARKING
   if (marking == Marking::kAvx2) return MarkAvx2(bytes, size, lineEnds, odd);
   if (marking == Marking::kSse2) return MarkSse2(bytes, size, lineEnds, odd);
+#else
+  (void)marking;  // only the bytewise way is built here
 #endif
   MarkBytewise(bytes, size, lineEnds, odd);
 }

@@ -107,7 +107,7 @@ class PlainLineScan {
       const std::uint64_t rest = ends & (ends - 1);
       const std::uint64_t none = rest == 0;
       ends = rest | (lineEnds[word + 1] & (0 - none));
-      word += none;
+      word += static_cast<std::size_t>(none);
     }
     start_ = start;
     word_ = word;

@@ -13,6 +13,7 @@
 
 #include "convert/csv_table.h"
 #include "convert/import_reports.h"
+#include "fuzz/fed_in_parts.h"
 #include "fuzz/fuzz_check.h"
 
 namespace korvan {
@@ -31,8 +32,7 @@ std::string Shown(const CsvTable& table) {
 CsvTable ReadSplit(const std::string& text, const CsvFormat& format, std::size_t split) {
   CsvTable table;
   CsvReader reader(format, [&table](const CsvRow& row) { table.rows.push_back(row); });
-  reader.Feed(std::string_view(text).substr(0, split));
-  reader.Feed(std::string_view(text).substr(split));
+  fuzz::FeedInTwo(text, split, [&reader](std::string_view part) { reader.Feed(part); });
   const CsvEnd end = reader.Finish();
   table.unclosedRow = end.unclosedRow;
   table.unclosedColumn = end.unclosedColumn;
@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   format.cellCharacters = (choice & 8) != 0 ? 300 : 3;
   const std::string text = in.Rest();
   const CsvTable whole = ReadSplit(text, format, text.size());
-  const CsvTable split = ReadSplit(text, format, text.empty() ? 0 : (static_cast<std::size_t>(choice) * 7919) % (text.size() + 1));
+  const CsvTable split = ReadSplit(text, format, fuzz::SplitPoint(choice, text.size()));
   KORVAN_CHECK(Shown(whole) == Shown(split), "the same rows wherever the text is split");
   std::size_t last = 0;
   std::string again;

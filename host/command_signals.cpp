@@ -7,7 +7,9 @@
 #include <cstring>
 #include <vector>
 
+#include "host/signal_dispositions.h"
 #include "host/signals.h"
+#include "host/write_all.h"
 
 namespace korvan {
 namespace {
@@ -16,17 +18,22 @@ namespace {
 char removedPath[4096];
 volatile sig_atomic_t armed = 0;
 
-struct Saved {
-  int signal;
-  struct sigaction previous;
-};
-// The actions replaced, put back by the destructor; filled before any
-// handler is on, and not touched by one.
-std::vector<Saved> saved;
+// SIGPIPE and SIGXFSZ as a command sets them; never put back, as the
+// command ends the process.
+SignalDispositions commandDispositions;
+// The ending signals' actions while a file is to be removed: one owner,
+// as there is one such file at a time.
+SignalDispositions removalDispositions;
 
 void RemoveThenEnd(int signal) {
   const int savedErrno = errno;
-  if (armed) unlink(removedPath);
+  if (armed && unlink(removedPath) != 0 && errno != ENOENT) {
+    // Told as a handler may: write() alone, of the words and the name.
+    constexpr char kTold[] = "korvan: a temporary file could not be removed: ";
+    WriteAll(STDERR_FILENO, kTold, sizeof kTold - 1);
+    WriteAll(STDERR_FILENO, removedPath, strlen(removedPath));
+    WriteAll(STDERR_FILENO, "\n", 1);
+  }
   // The action went back to the default on entry (SA_RESETHAND); the signal
   // raised again waits until this returns, and then ends the process.
   raise(signal);
@@ -36,8 +43,8 @@ void RemoveThenEnd(int signal) {
 }  // namespace
 
 void SetCommandSignals(PipeEnd pipe) {
-  signal(SIGXFSZ, SIG_IGN);
-  signal(SIGPIPE, pipe == PipeEnd::kEndsTheCommand ? SIG_DFL : SIG_IGN);
+  commandDispositions.Set(SIGXFSZ, SIG_IGN);
+  commandDispositions.Set(SIGPIPE, pipe == PipeEnd::kEndsTheCommand ? SIG_DFL : SIG_IGN);
 }
 
 RemovedOnSignal::RemovedOnSignal(const std::string& path) {
@@ -45,40 +52,34 @@ RemovedOnSignal::RemovedOnSignal(const std::string& path) {
   std::memcpy(removedPath, path.c_str(), path.size() + 1);
   std::vector<int> ending = EndingSignals();
   ending.push_back(SIGINT);
-  saved.clear();
-  saved.reserve(ending.size());
   armed = 1;
   for (const int signal : ending) {
-    struct sigaction current {};
-    if (sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
-    struct sigaction action {};
-    action.sa_handler = RemoveThenEnd;
-    sigfillset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND;
-    Saved replaced{signal, {}};
-    if (sigaction(signal, &action, &replaced.previous) == 0) saved.push_back(replaced);
+    // A signal the command was started with ignored stays ignored.
+    if (SignalIgnored(signal)) continue;
+    removalDispositions.Set(signal, RemoveThenEnd, SA_RESETHAND, true);
   }
 }
 
 RemovedOnSignal::~RemovedOnSignal() {
   armed = 0;
-  for (const Saved& one : saved) sigaction(one.signal, &one.previous, nullptr);
-  saved.clear();
+  removalDispositions.Restore();
 }
 
 void RemovedOnSignal::Disarm() { armed = 0; }
 
 EndingSignalsHeld::EndingSignalsHeld() {
+  const int savedErrno = errno;
   sigset_t ending;
   sigemptyset(&ending);
   for (const int signal : EndingSignals()) sigaddset(&ending, signal);
   sigaddset(&ending, SIGINT);
-  sigprocmask(SIG_BLOCK, &ending, &previous_);
+  held_ = ChangeSignalMask(SIG_BLOCK, ending, &previous_);
+  errno = savedErrno;
 }
 
 EndingSignalsHeld::~EndingSignalsHeld() {
   const int savedErrno = errno;
-  sigprocmask(SIG_SETMASK, &previous_, nullptr);
+  if (held_) ChangeSignalMask(SIG_SETMASK, previous_);
   errno = savedErrno;
 }
 

@@ -56,6 +56,7 @@ class EndingSignalsHeld {
 
  private:
   sigset_t previous_;
+  bool held_ = false;  // the mask was changed, and is put back
 };
 
 }  // namespace korvan

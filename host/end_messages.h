@@ -21,6 +21,17 @@ struct PrinterInUse {
   std::string labelStock;
 };
 
+// The printer that the setting `setting` (KORVAN_LPT1) chooses, as the hint
+// names it, not yet failed: for the PDF label printer with the stock of
+// KORVAN_LABELS.
+PrinterInUse PrinterInUseOf(const std::string& setting);
+
+// The printer a printer's failure came from, with the system's reason, and
+// that KORVAN_LPT1 chooses it (the PDF label printer with its stock), in
+// words without the program's name: "the printer was /dev/lp0 (No such file
+// or directory), as KORVAN_LPT1 is not set; KORVAN_LPT1 chooses it: ...".
+std::string PrinterHint(const RunTimeError& error, const PrinterInUse& printer);
+
 // The lines written after a FatalReport, each ended by a line feed: the
 // report, and where the printer failed, which printer it was (the PDF label
 // printer with its stock) and that KORVAN_LPT1 chooses it.

@@ -31,8 +31,13 @@ int RenameWithoutReplacing(const std::string& from, const std::string& to) {
   if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
   if (link(from.c_str(), to.c_str()) != 0) return errno;
-  unlink(from.c_str());
-  return 0;
+  if (unlink(from.c_str()) == 0) return 0;
+  // Under both names is not renamed: the second taken back, the failure
+  // given, so that the caller's own removal of `from` leaves nothing. Where
+  // even that is refused the file is in place, its hidden name left as a
+  // crash would leave it: the caller must not say that nothing changed.
+  const int error = errno;
+  return unlink(to.c_str()) == 0 ? error : 0;
 }
 
 }  // namespace korvan

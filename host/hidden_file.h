@@ -17,7 +17,8 @@ int MakeHiddenFile(const std::function<std::string(unsigned)>& nameOf, std::stri
 // Renames `from` onto `to` only where no file is: a file made there
 // meanwhile is kept (EEXIST). Where the file system has no such rename, a
 // second link is made, which refuses an existing name too, and the first
-// removed. 0, or the errno of the failure.
+// removed; where the first cannot be removed, the second is taken back and
+// the rename has failed. 0, or the errno of the failure.
 int RenameWithoutReplacing(const std::string& from, const std::string& to);
 
 }  // namespace korvan

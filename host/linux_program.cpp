@@ -7,6 +7,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <new>
@@ -17,13 +18,11 @@
 #include "console/end_report.h"
 #include "console/message_writer.h"
 #include "host/end_messages.h"
-#include "pdf/glabels_catalogue.h"
 #include "host/key_decoder.h"
 #include "pdf/stock_setting.h"
 #include "host/lpt1_device.h"
 #include "host/lpt1_printer.h"
 #include "host/monotonic_time.h"
-#include "pdf/pdf_printer.h"
 #include "host/posix_file_system.h"
 #include "host/presenter.h"
 #include "host/redirected_keys.h"
@@ -57,12 +56,8 @@ void WriteOnStandardError(const std::string& text) {
 class WatchedPrinter : public PrinterDevice {
  public:
   explicit WatchedPrinter(std::string setting)
-      : setting_(setting), device_(MakeLpt1Device(setting, StockSettingFromEnvironment())) {
-    if (PdfPrinterTargetOf(setting_)) {
-      const StockSettingResult labels = ParseStockSetting(StockSettingFromEnvironment(), InstalledCatalogue);
-      labelStock_ = labels.setting ? labels.setting->stock.name : StockSettingFromEnvironment();
-    }
-  }
+      : setting_(setting), device_(MakeLpt1Device(setting, StockSettingFromEnvironment())),
+        labelStock_(PrinterInUseOf(setting_).labelStock) {}
 
   PrinterFailure Open() override {
     if (setting_.empty()) defaultPath_ = DefaultPrinterPath();
@@ -208,7 +203,16 @@ int RunOnLinux(const std::function<int(Host&, EndReport&)>& program) {
     return kExitInternal;
   }
   terminal.Restore();
-  if (!screenOnTerminal) platform->text.WriteLastPicture(STDOUT_FILENO);
+  if (!screenOnTerminal) {
+    // The last screen is the run's output: one that never reached its
+    // reader (a closed or full standard output) is a failure, told as the
+    // commands tell theirs.
+    if (const int error = platform->text.WriteLastPicture(STDOUT_FILENO); error != 0) {
+      WriteOnStandardError(
+          MessageLine(std::string("cannot write the last screen on standard output: ") + std::strerror(error)));
+      if (status == kExitDone) status = kExitFailed;
+    }
+  }
   // What failed print jobs said, now that the terminal is given back, then
   // what failed under a route, and after it the report, so that where all go
   // to one place the report stands last, as it does on a terminal.

@@ -15,9 +15,11 @@ namespace korvan {
 // cannot be set up gives "Error during runtime initialization", and on
 // standard error why; an allocation failure at start "Out of memory"; both
 // end with status 1. The terminal is restored however the program ends, an
-// uncaught exception included; then the line of a FatalReport that `program`
-// left in its EndReport is written again on standard error, with a hint
-// where one helps.
+// uncaught exception included; then, with standard output redirected, the
+// last screen is written there (one that cannot be written is told on
+// standard error and makes the status 1), and the line of a FatalReport that
+// `program` left in its EndReport is written again on standard error, with a
+// hint where one helps.
 int RunOnLinux(const std::function<int(Host&, EndReport&)>& program);
 
 }  // namespace korvan

@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "host/file_failures.h"
+#include "host/regular_file.h"
 
 namespace korvan {
 namespace {
@@ -23,26 +23,18 @@ LockedFile Failure(FileFailure failure, int error) {
 
 }  // namespace
 
+bool StillNamed(int at, const std::string& path, const struct stat& status) {
+  struct stat named {};
+  return fstatat(at, path.c_str(), &named, 0) == 0 && named.st_dev == status.st_dev && named.st_ino == status.st_ino;
+}
+
 LockedFile OpenLocked(int at, const std::string& path, bool create) {
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    int fd;
-    do {
-      fd = openat(at, path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (create ? O_CREAT : 0), 0666);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-      const int error = errno;
-      // A FIFO without a reader (ENXIO), a device without its driver: no file.
-      if (error == ENXIO || error == ENODEV) return Failure(FileFailure::kAccessDenied, error);
-      return Failure(FileFailureFromErrno(error), error);
-    }
+    const RegularFile opened = OpenRegularFile(at, path, O_WRONLY | (create ? O_CREAT : 0));
+    if (opened.fd < 0) return Failure(opened.failure, opened.error);
+    const int fd = opened.fd;
     LockedFile locked;
-    if (fstat(fd, &locked.status) != 0 || !S_ISREG(locked.status.st_mode)) {
-      const bool directory = S_ISDIR(locked.status.st_mode);
-      close(fd);
-      return Failure(FileFailure::kAccessDenied, directory ? EISDIR : EACCES);
-    }
-    // A regular file is written as files are, waiting.
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    locked.status = opened.status;
     int taken;
     do {
       taken = flock(fd, LOCK_EX | LOCK_NB);
@@ -52,9 +44,7 @@ LockedFile OpenLocked(int at, const std::string& path, bool create) {
       close(fd);
       return Failure(FileFailure::kLocked, EWOULDBLOCK);
     }
-    struct stat named {};
-    if (fstatat(at, path.c_str(), &named, 0) == 0 && named.st_dev == locked.status.st_dev &&
-        named.st_ino == locked.status.st_ino) {
+    if (StillNamed(at, path, locked.status)) {
       locked.fd = fd;
       return locked;
     }

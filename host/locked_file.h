@@ -29,4 +29,9 @@ struct LockedFile {
 // not emptied.
 LockedFile OpenLocked(int at, const std::string& path, bool create);
 
+// The name `path` (from `at`) leads to the file whose status is `status`:
+// the same file on the same device, not merely one like it. False once the
+// file has been renamed away, removed, or another put in its place.
+bool StillNamed(int at, const std::string& path, const struct stat& status);
+
 }  // namespace korvan

@@ -28,6 +28,12 @@ std::optional<std::string> StockSettingProblem(std::string_view labels) {
   return result.message;
 }
 
+std::optional<std::string> StockSettingNotice(std::string_view labels) {
+  StockSettingResult result = ParseStockSetting(labels, InstalledCatalogue);
+  if (!result.setting || result.notice.empty()) return std::nullopt;
+  return result.notice;
+}
+
 namespace {
 
 // Nothing but blanks: no command that the shell would run.
@@ -41,7 +47,7 @@ std::optional<std::string> Lpt1SettingProblem(std::string_view lpt1, const std::
   }
   const std::optional<PdfPrinterTarget> pdf = PdfPrinterTargetOf(lpt1);
   if (!pdf) return std::nullopt;
-  if (pdf->kind == PdfPrinterTarget::Kind::kCommand ? Blank(pdf->target) : pdf->target.empty()) {
+  if (Blank(pdf->target)) {
     return pdf->kind == PdfPrinterTarget::Kind::kFile
                ? "pdf: needs the name of the file to write, such as pdf:labels.pdf"
                : "pdf| needs the command to run, such as pdf|lp -d office";

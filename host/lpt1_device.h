@@ -36,10 +36,13 @@ std::unique_ptr<Lpt1Device> MakeLpt1Device(const std::string& lpt1, std::string_
 // not installed, whatever the printer: a mistyped setting is told where it
 // is made, not first at a print.
 std::optional<std::string> StockSettingProblem(std::string_view labels);
+// What to tell once of a KORVAN_LABELS that can be used, or nothing: a
+// catalogue's labels that pass their paper, their text kept on it.
+std::optional<std::string> StockSettingNotice(std::string_view labels);
 // KORVAN_LPT1: a command that is empty or blank, a pdf form without its
-// file or command, or one whose font is missing (`fontProblem` says why,
-// empty when the font serves). The other kinds are met as a printer is, at
-// the first print.
+// file or command (or with blanks alone), or one whose font is missing
+// (`fontProblem` says why, empty when the font serves). The other kinds are
+// met as a printer is, at the first print.
 std::optional<std::string> Lpt1SettingProblem(std::string_view lpt1, const std::function<std::string()>& fontProblem);
 std::optional<std::string> Lpt1SettingProblem(std::string_view lpt1);
 

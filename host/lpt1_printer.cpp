@@ -15,7 +15,9 @@
 #include <cstring>
 #include <utility>
 
+#include "console/message_writer.h"
 #include "console/program_end.h"
+#include "host/descriptor_flags.h"
 #include "host/signals.h"
 
 namespace korvan {
@@ -38,12 +40,16 @@ void CloseIfOpen(int& fd) {
 // has gone, taken off again. The kernel raises it also when the reader goes
 // part-way through and the write returns the bytes it took (pipe_write), so
 // every short write is looked at, not only EPIPE.
-ssize_t WriteWithoutSigpipe(int fd, const char* data, std::size_t size) {
+// `maskError` is 0, or the error of a signal mask that could not be changed
+// (the write is then not made) or put back: the print stops there, told,
+// rather than risk a SIGPIPE that would end the program.
+ssize_t WriteWithoutSigpipe(int fd, const char* data, std::size_t size, int& maskError) {
   sigset_t pipeOnly;
   sigset_t previous;
   sigemptyset(&pipeOnly);
   sigaddset(&pipeOnly, SIGPIPE);
-  pthread_sigmask(SIG_BLOCK, &pipeOnly, &previous);
+  maskError = pthread_sigmask(SIG_BLOCK, &pipeOnly, &previous);
+  if (maskError != 0) return 0;
   sigset_t pending;
   sigpending(&pending);
   const bool pendingBefore = sigismember(&pending, SIGPIPE) == 1;
@@ -56,7 +62,7 @@ ssize_t WriteWithoutSigpipe(int fd, const char* data, std::size_t size) {
       sigtimedwait(&pipeOnly, nullptr, &noWait);
     }
   }
-  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  maskError = pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   errno = error;
   return result;
 }
@@ -126,17 +132,22 @@ PrinterFailure Lpt1Printer::OpenPath(const std::string& path, bool create) {
   // stops reading cannot hold the program; anything else blocks as a
   // printer does (a printer device reports its trouble through LPABORT).
   polledWrites_ = S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode);
-  if (!polledWrites_ && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-    const int error = errno;
-    close(fd);
-    return Failed(PrinterFailure::kUnavailable, error);
+  if (!polledWrites_) {
+    if (const int error = ChangeStatusFlags(fd, 0, O_NONBLOCK); error != 0) {
+      close(fd);
+      return Failed(PrinterFailure::kUnavailable, error);
+    }
   }
   fd_ = fd;
   printerDevice_ = S_ISCHR(info.st_mode) && (major(info.st_rdev) == kLpMajor || major(info.st_rdev) == kUsbMajor);
-  if (printerDevice_) {
-    // Without it the driver waits for ever on a printer in trouble; with it
-    // the write fails and the status tells why.
-    ioctl(fd_, LPABORT, 1);
+  // Without it the driver waits for ever on a printer in trouble; with it
+  // the write fails and the status tells why. A driver that refuses it
+  // still prints, and is told at the end.
+  if (printerDevice_ && ioctl(fd_, LPABORT, 1) != 0) {
+    const std::string note =
+        MessageLine(path_ + ": the printer cannot be set to report its trouble (LPABORT: " + std::strerror(errno) +
+                    "), so a printer in trouble holds the print until it is ended");
+    if (deviceNotes_.find(note) == std::string::npos) deviceNotes_ += note;
   }
   return PrinterFailure::kNone;
 }
@@ -149,12 +160,15 @@ PrinterFailure Lpt1Printer::Write(const char* data, std::size_t size, std::size_
   while (written < size) {
     if (const int signal = TerminationSignal(); signal != 0) EndBySignal(signal);
     // A FIFO or a socket whose reader has gone raises SIGPIPE at the writer.
-    const ssize_t n = polledWrites_ ? WriteWithoutSigpipe(fd_, data + written, size - written)
+    int maskError = 0;
+    const ssize_t n = polledWrites_ ? WriteWithoutSigpipe(fd_, data + written, size - written, maskError)
                                     : write(fd_, data + written, size - written);
-    if (n > 0) {
-      written += static_cast<std::size_t>(n);
-      continue;
+    if (n > 0) written += static_cast<std::size_t>(n);
+    if (maskError != 0) {
+      reason_ = path_ + ": the signals held back while it is written could not be changed: " + std::strerror(maskError);
+      return PrinterFailure::kIoError;
     }
+    if (n > 0) continue;
     if (n == 0) {
       reason_ = path_ + ": it took no bytes";
       return PrinterFailure::kIoError;
@@ -176,7 +190,7 @@ void Lpt1Printer::WaitUntilWritable() {
   for (;;) {
     if (const int signal = TerminationSignal(); signal != 0) EndBySignal(signal);
     pollfd waits[3] = {{fd_, POLLOUT, 0}, {TerminationWakeDescriptor(), POLLIN, 0}, {SignalWakeDescriptor(), POLLIN, 0}};
-    const int ready = poll(waits, 3, -1);
+    const int ready = poll(waits, 3, SignalPollLimitMs());
     // POLLERR: the reader has gone, which the next write reports.
     if (ready > 0 && (waits[0].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) return;
     // A stop asked for meanwhile is made at once.
@@ -186,7 +200,7 @@ void Lpt1Printer::WaitUntilWritable() {
 
 PrinterFailure Lpt1Printer::EndRun(bool) { return command_ ? command_->Finish() : PrinterFailure::kNone; }
 
-std::string Lpt1Printer::FailureNotes() const { return command_ ? command_->FailureNotes() : std::string(); }
+std::string Lpt1Printer::FailureNotes() const { return command_ ? command_->FailureNotes() : deviceNotes_; }
 
 std::string Lpt1Printer::FailureReason() const { return command_ ? command_->FailureReason() : reason_; }
 

@@ -45,8 +45,10 @@ class Lpt1Printer : public Lpt1Device {
   void Close() override;
 
   // What the failed print jobs said: for each, a line naming the command and
-  // how it ended, then the last lines it wrote on its error output. Written
-  // on stderr once the terminal is given back; empty when no job failed.
+  // how it ended, then the last lines it wrote on its error output; for a
+  // printer device whose driver refused LPABORT, a line that says so.
+  // Written on stderr once the terminal is given back; empty when nothing
+  // is to be told.
   std::string FailureNotes() const override;
   // The device or file and the system's words for its last failure; the
   // command's, for "|command".
@@ -74,6 +76,9 @@ class Lpt1Printer : public Lpt1Device {
   // A FIFO or a socket: written without blocking and waited on with poll(),
   // so that a reader that stops reading cannot hold the program.
   bool polledWrites_ = false;
+  // What the device's set-up met, as message lines for the end: a printer
+  // device that refused LPABORT.
+  std::string deviceNotes_;
 };
 
 // The failure kind of a Linux printer device's status byte (LPGETSTATUS).

@@ -12,6 +12,7 @@
 #include "host/hidden_file.h"
 #include "host/locked_file.h"
 #include "host/posix_file_system.h"
+#include "host/told_failure.h"
 
 namespace korvan {
 namespace {
@@ -219,7 +220,10 @@ void NewListFile::PutInPlace() {
 
 void NewListFile::RemoveTemporary() {
   if (temporary_.empty()) return;
-  unlink(temporary_.c_str());
+  // Left behind, it would stay hidden for good: the user is told its name.
+  if (unlink(temporary_.c_str()) != 0 && errno != ENOENT) {
+    TellFailure("the unfinished list " + temporary_ + " could not be removed", errno);
+  }
   temporary_.clear();
   removedOnSignal_.reset();
 }

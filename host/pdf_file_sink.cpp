@@ -11,6 +11,7 @@
 #include <optional>
 #include <utility>
 
+#include "host/descriptor_flags.h"
 #include "host/hidden_file.h"
 #include "host/lpt1_printer.h"
 #include "host/signals.h"
@@ -75,8 +76,7 @@ PrinterFailure PdfFileSink::Begin() {
       const int fd = open(path_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
       if (fd < 0) return Failed(PrinterFailure::kUnavailable, errno);
       polled_ = S_ISFIFO(info.st_mode);
-      if (!polled_ && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-        const int error = errno;
+      if (const int error = polled_ ? 0 : ChangeStatusFlags(fd, 0, O_NONBLOCK); error != 0) {
         close(fd);
         return Failed(PrinterFailure::kUnavailable, error);
       }
@@ -129,7 +129,8 @@ bool PdfFileSink::WaitUntilWritable() {
     // that comes just before poll() still cuts the wait short.
     pollfd waits[2] = {{fd_, POLLOUT, 0}, {TerminationWakeDescriptor(), POLLIN, 0}};
     // POLLERR: the reader has gone, which the next write reports.
-    if (poll(waits, waits[1].fd >= 0 ? 2 : 1, -1) > 0 && (waits[0].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) {
+    if (poll(waits, waits[1].fd >= 0 ? 2 : 1, SignalPollLimitMs()) > 0 &&
+        (waits[0].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) {
       return true;
     }
   }

@@ -16,6 +16,7 @@
 #include "codepage/cp437.h"
 #include "host/file_failures.h"
 #include "host/locked_file.h"
+#include "host/regular_file.h"
 #include "host/signals.h"
 #include "host/write_all.h"
 
@@ -130,45 +131,15 @@ std::string FindEntry(int at, const std::string& directory, const Text& name) {
   return folded.empty() ? bytes : folded;
 }
 
-// Opens without waiting: a FIFO with no writer, or no reader, would hold
-// the program in open() where no key and no signal reaches it.
-int OpenWithoutBlocking(int at, const std::string& hostPath, int flags) {
-  int fd;
-  do {
-    fd = openat(at, hostPath.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
-
-// A label file is a regular file. Anything else in its place (a directory,
-// a FIFO, a device such as /dev/zero, which would give bytes for ever) is
-// refused as DOS refuses a directory, and closed. A regular file is then
-// read and written as usual, waiting. `error` tells the system's reason.
-FileFailure RegularFileOnly(int fd, int& error) {
-  struct stat status {};
-  if (fstat(fd, &status) != 0) {
-    error = errno;
-    close(fd);
-    return FileFailureFromErrno(error);
-  }
-  if (!S_ISREG(status.st_mode)) {
-    close(fd);
-    error = S_ISDIR(status.st_mode) ? EISDIR : EACCES;
-    return FileFailure::kAccessDenied;
-  }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  return FileFailure::kNone;
-}
-
 // Why an open failed. ENOENT says only that something on the path is
-// missing: the file, or a directory on the way. When creating, that may
-// also be a directory there but removed: one with no links left, such as a
-// current directory deleted under the program, can hold no new file, and
-// is a path not found, where a name read from it is a file not found. A
-// name that is there but cannot be opened at all (a FIFO with no reader
-// gives ENXIO, a socket ENXIO, a device without its driver ENODEV) is no
-// file: access refused.
-FileFailure OpenFailure(int error, int at, const std::string& hostPath, bool creating) {
+// missing: the file, or a directory on the way. That may also be a
+// directory there but removed: one with no links left, such as a current
+// directory deleted under the program, holds no file and can hold no new
+// one, and is a path not found, for reading as for writing. A name that is
+// there but cannot be opened at all (a FIFO with no reader gives ENXIO, a
+// socket ENXIO, a device without its driver ENODEV) is no file: access
+// refused.
+FileFailure OpenFailure(int error, int at, const std::string& hostPath) {
   struct stat status {};
   if (error != ENOENT) {
     if (fstatat(at, hostPath.c_str(), &status, 0) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) {
@@ -178,7 +149,7 @@ FileFailure OpenFailure(int error, int at, const std::string& hostPath, bool cre
   }
   const std::size_t slash = hostPath.rfind('/');
   const std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : hostPath.substr(0, slash);
-  if (fstatat(at, parent.c_str(), &status, 0) != 0 || !S_ISDIR(status.st_mode) || (creating && status.st_nlink == 0)) {
+  if (fstatat(at, parent.c_str(), &status, 0) != 0 || !S_ISDIR(status.st_mode) || status.st_nlink == 0) {
     return FileFailure::kPathNotFound;
   }
   return FileFailure::kNotFound;
@@ -245,15 +216,10 @@ FileFailure PosixFileSystem::OpenForReading(const DosPath& path, FileHandle& han
   reason_.clear();
   const Place place = PlaceOf(path);
   const std::string shown = HostPath(path);
-  const int fd = OpenWithoutBlocking(place.directory, place.path, O_RDONLY);
-  if (fd < 0) {
-    const int error = errno;
-    return Failed(OpenFailure(error, place.directory, place.path, false), shown, error);
-  }
-  int error = 0;
-  if (const FileFailure failure = RegularFileOnly(fd, error); failure != FileFailure::kNone) {
-    return Failed(failure, shown, error);
-  }
+  const RegularFile file = OpenRegularFile(place.directory, place.path, O_RDONLY);
+  if (file.openRefused) return Failed(OpenFailure(file.error, place.directory, place.path), shown, file.error);
+  if (file.fd < 0) return Failed(file.failure, shown, file.error);
+  const int fd = file.fd;
   handle = fd;
   open_.emplace_back(fd, shown);
   return FileFailure::kNone;
@@ -276,7 +242,7 @@ FileFailure PosixFileSystem::OpenForWriting(const DosPath& path, FileHandle& han
     }
     const FileFailure failure = locked.failure == FileFailure::kAccessDenied
                                     ? locked.failure
-                                    : OpenFailure(locked.error, place.directory, place.path, true);
+                                    : OpenFailure(locked.error, place.directory, place.path);
     return Failed(failure, shown, locked.error);
   }
   const int fd = locked.fd;

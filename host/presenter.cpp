@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <utility>
@@ -16,7 +17,7 @@
 namespace korvan {
 namespace {
 
-constexpr const char kSmallNotice[] = "Korvan needs a terminal of at least 80 x 25; please enlarge this one.";
+constexpr const char kSmallNotice[] = "Korvan needs a terminal of at least 80 x 24; please enlarge this one.";
 
 // The DOS palette counts blue as bit 0 and red as bit 2; ANSI terminals the
 // other way round. Green and the bright bit stand where they are.
@@ -91,7 +92,7 @@ Presenter::Presenter(Terminal& terminal, Milliseconds now) : terminal_(terminal)
         utf8_ || LocaleCanShow(Cp437ToUnicode(static_cast<std::uint8_t>(code)));
   }
   SetUpColours();
-  fits_ = LINES >= kRows && COLS >= kColumns;
+  fits_ = LINES >= kLeastRows && COLS >= kColumns;
 }
 
 void Presenter::SetUpColours() {
@@ -177,6 +178,7 @@ void Presenter::Bell() {
 }
 
 void Presenter::SendRow(int row, int first, int last) {
+  const int line = row - shownTop_;
   for (int column = first; column <= last; ++column) {
     const std::size_t index = static_cast<std::size_t>((row - 1) * kColumns + column - 1);
     const Cell cell = wanted_.cells[index];
@@ -186,13 +188,33 @@ void Presenter::SendRow(int row, int first, int last) {
       const wchar_t glyph[2] = {static_cast<wchar_t>(Cp437ToUnicode(cell.code)), L'\0'};
       cchar_t character;
       setcchar(&character, glyph, static_cast<attr_t>(attributes), pair, nullptr);
-      mvadd_wch(row - 1, column - 1, &character);
+      mvadd_wch(line, column - 1, &character);
     } else {
-      mvaddch(row - 1, column - 1, AlternateGlyph(cell.code) | attributes | COLOR_PAIR(pair));
+      mvaddch(line, column - 1, AlternateGlyph(cell.code) | attributes | COLOR_PAIR(pair));
     }
     shown_[index] = cell;
   }
+  stale_[static_cast<std::size_t>(row - 1)] = false;
   cellsHanded_ += static_cast<std::size_t>(last - first + 1);
+}
+
+void Presenter::ShiftView(int top, int rowsShown) {
+  const int by = top - shownTop_;  // > 0: the lines move up
+  // ncurses scrolls its copy of the window; the update then finds the lines
+  // moved (its hash of each line against what the terminal shows) and
+  // scrolls the terminal too, a line feed at the bottom or a reverse index
+  // at the top, rather than writing every row anew. Scrolling is allowed
+  // for this shift only, so that a cell written in the bottom right corner
+  // never scrolls the window.
+  scrollok(stdscr, TRUE);
+  wscrl(stdscr, by);
+  scrollok(stdscr, FALSE);
+  shownTop_ = top;
+  const int entering = std::min(std::abs(by), rowsShown);
+  for (int i = 0; i < entering; ++i) {
+    const int row = by > 0 ? top + rowsShown - 1 - i : top + i;
+    stale_[static_cast<std::size_t>(row - 1)] = true;
+  }
 }
 
 void Presenter::Show() {
@@ -204,15 +226,21 @@ void Presenter::Show() {
     ShowNotice();
     return;
   }
+  const int rowsShown = std::min(LINES, kRows);
+  // The view follows the cursor: the least shift that keeps its row shown.
+  const int top = std::max(1, wanted_.row - rowsShown + 1);
   if (fullRedraw_) {
     erase();
     clearok(curscr, TRUE);
+    shownTop_ = top;
+  } else if (top != shownTop_) {
+    ShiftView(top, rowsShown);
   }
-  for (int row = 1; row <= kRows; ++row) {
+  for (int row = top; row < top + rowsShown; ++row) {
     const std::size_t start = static_cast<std::size_t>((row - 1) * kColumns);
     int first = 1;
     int last = kColumns;
-    if (!fullRedraw_) {
+    if (!fullRedraw_ && !stale_[static_cast<std::size_t>(row - 1)]) {
       // The damaged range of the row: from its first to its last changed cell.
       while (first <= kColumns && wanted_.cells[start + static_cast<std::size_t>(first - 1)] ==
                                       shown_[start + static_cast<std::size_t>(first - 1)]) {
@@ -241,7 +269,7 @@ void Presenter::ShowCursor() {
     return;
   }
   leaveok(stdscr, FALSE);
-  move(wanted_.row - 1, wanted_.column - 1);
+  move(wanted_.row - shownTop_, wanted_.column - 1);
   // Without colours the text has the terminal's own, and so does the cursor.
   if (colours_ != 0 && terminal_.HasCursorColour()) {
     const Cell& cell = wanted_.cells[static_cast<std::size_t>((wanted_.row - 1) * kColumns + wanted_.column - 1)];
@@ -281,7 +309,7 @@ void Presenter::Resize() {
   if (ioctl(terminal_.Options().outFd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
     resize_term(size.ws_row, size.ws_col);
   }
-  fits_ = LINES >= kRows && COLS >= kColumns;
+  fits_ = LINES >= kLeastRows && COLS >= kColumns;
   fullRedraw_ = true;
   if (havePicture_ || !fits_) Show();
 }

@@ -3,6 +3,9 @@
 // copy of what the terminal shows and hands ncurses only the cells that
 // differ; pictures asked for during long output are coalesced to about 60 a
 // second, by a time it is given (as the key decoder is), never reads itself.
+// A terminal of 24 rows shows 24 of the picture's 25, the view following the
+// cursor's row (kept whether the cursor is shown or not): rows 1 to 24 while
+// it stands above row 25, rows 2 to 25 while it stands on row 25.
 
 #include <array>
 #include <cstddef>
@@ -34,8 +37,11 @@ class Presenter : public Display {
   // pictures cost before ncurses' own comparison.
   std::size_t CellsHanded() const { return cellsHanded_; }
 
+  // The fewest rows that show the picture, in a view that follows the cursor.
+  static constexpr int kLeastRows = kRows - 1;
+
   // The terminal changed size: fit the picture to it again. While it is
-  // smaller than 80 x 25 a one-line notice stands in for the picture.
+  // smaller than 80 x 24 a one-line notice stands in for the picture.
   void Resize();
   // The terminal's content is unknown (after a stop, a continue): the next
   // showing sends every cell.
@@ -53,6 +59,10 @@ class Presenter : public Display {
 
   void Capture(const TextScreen& screen, Picture& picture) const;
   void Show();
+  // Moves the terminal's lines so that picture row `top` stands on its first
+  // row, keeping the rows that stay in view; the rows that come into view
+  // are sent whole.
+  void ShiftView(int top, int rowsShown);
   void SendRow(int row, int first, int last);
   void ShowCursor();
   void ShowNotice();
@@ -62,9 +72,13 @@ class Presenter : public Display {
   Terminal& terminal_;
   Milliseconds now_;
   Picture wanted_;  // the picture last handed in
-  // What the terminal shows. Invariant: when fullRedraw_ is false, every
-  // cell equals what the terminal shows inside the 80 x 25 picture.
+  // What the terminal shows, by the picture's rows. Invariant: when
+  // fullRedraw_ is false, every cell of a row in view that is not stale
+  // equals what the terminal shows for it, picture row r on the terminal's
+  // row r - shownTop_ + 1.
   std::array<Cell, kRows * kColumns> shown_{};
+  std::array<bool, kRows> stale_{};  // rows in view whose copy does not hold
+  int shownTop_ = 1;  // the picture row on the terminal's first row
   bool fullRedraw_ = true;
   bool fits_ = true;
   bool havePicture_ = false;

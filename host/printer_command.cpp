@@ -12,10 +12,12 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "console/message_writer.h"
 #include "console/program_end.h"
+#include "host/descriptor_flags.h"
 #include "host/signals.h"
 
 extern char** environ;
@@ -38,8 +40,6 @@ void CloseIfOpen(int& fd) {
   if (fd >= 0) close(fd);
   fd = -1;
 }
-
-void SetNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
 // A descriptor that becomes readable once the process has ended, or -1 where
 // the kernel has none (before Linux 5.3); the caller then looks now and then.
@@ -105,6 +105,15 @@ PrinterFailure PrinterCommand::Start() {
     close(input[1]);
     return NotStarted(error);
   }
+  // Our ends only, before the command starts: its own read end and write end
+  // block, as a command expects of its standard input and error. Ours never
+  // do, so that a command that stops reading cannot hold the program.
+  int flagsError = ChangeStatusFlags(input[1], O_NONBLOCK, 0);
+  if (flagsError == 0) flagsError = ChangeStatusFlags(errors[0], O_NONBLOCK, 0);
+  if (flagsError != 0) {
+    for (const int fd : {input[0], input[1], errors[0], errors[1]}) close(fd);
+    return NotStarted(flagsError);
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   // The bytes on standard input; the command's output stays off the screen,
@@ -152,8 +161,6 @@ PrinterFailure PrinterCommand::Start() {
   readEnd_ = input[0];
   errorOutput_ = errors[0];
   exit_ = ProcessExitDescriptor(child);
-  SetNonBlocking(input_);
-  SetNonBlocking(errorOutput_);
   errorTail_.clear();
   inputRefused_ = false;
   return PrinterFailure::kNone;
@@ -200,7 +207,11 @@ PrinterCommand::JobWait PrinterCommand::Waits(bool forInput) const {
 }
 
 int PrinterCommand::Wait(JobWait& wait) {
-  const int ready = poll(wait.fds, wait.count, exit_ >= 0 ? -1 : kExitPollMs);
+  // Without a pidfd the end is looked for now and then; without a wake-up
+  // pipe, the request to end.
+  const int limit = SignalPollLimitMs();
+  const int timeout = exit_ >= 0 ? limit : limit < 0 ? kExitPollMs : std::min(limit, kExitPollMs);
+  const int ready = poll(wait.fds, wait.count, timeout);
   if (errorOutput_ >= 0 && wait.errorsAt < wait.count && wait.fds[wait.errorsAt].revents != 0) TakeErrorOutput();
   // A stop asked for (SIGTSTP) is made now, the terminal given back, not
   // once the command reads again or ends; the command, in a session of its

@@ -7,9 +7,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "host/signal_dispositions.h"
+#include "host/told_failure.h"
 #include "host/write_all.h"
 
 namespace korvan {
@@ -27,13 +30,12 @@ volatile sig_atomic_t continued = 0;
 // The signals whose default action is to dump core, as a crash sends them.
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP};
 
-// Every disposition changed, with the one it replaced, so that the end puts
-// back exactly what was found (a sanitizer's own crash handlers among them).
-struct Saved {
-  int signal;
-  struct sigaction previous;
-};
-std::vector<Saved> saved;
+// The program's handlers, with the actions they replaced, so that the end
+// puts back exactly what was found (a sanitizer's own crash handlers among
+// them).
+SignalDispositions dispositions;
+// Between InstallSignalHandlers and RestoreSignalHandlers.
+bool installed = false;
 // The crash signals' previous actions, for the handler to take after the
 // terminal is back; indexed by signal number, filled before any handler is on.
 struct sigaction crashPrevious[NSIG];
@@ -98,7 +100,12 @@ void OnCrash(int signal) {
   // and, blocked while the handler runs, arrives as it returns.
   struct sigaction previous = crashPrevious[signal];
   if (previous.sa_handler == SIG_IGN) previous.sa_handler = SIG_DFL;
-  sigaction(signal, &previous, nullptr);
+  if (sigaction(signal, &previous, nullptr) != 0) {
+    // Raised again, the signal would come back here for ever.
+    constexpr char kTold[] = "korvan: the program crashed, and its default action could not be put back\n";
+    WriteAll(STDERR_FILENO, kTold, sizeof kTold - 1);
+    _exit(128 + signal);
+  }
   raise(signal);
 }
 
@@ -108,27 +115,18 @@ bool TakeFlag(volatile sig_atomic_t& flag) {
   return true;
 }
 
-void Set(int signal, const struct sigaction& action) {
-  struct sigaction previous {};
-  if (sigaction(signal, &action, &previous) != 0) return;
-  if (std::none_of(saved.begin(), saved.end(), [signal](const Saved& s) { return s.signal == signal; })) {
-    saved.push_back({signal, previous});
+// No SA_RESTART: a blocked read or wait returns with EINTR.
+void Handle(int signal, void (*handler)(int)) { dispositions.Set(signal, handler); }
+
+// A pipe whose ends neither block nor reach a command; -1 in both, told,
+// when none can be made (no descriptor left): the waits then look again
+// every SignalPollLimitMs.
+void MakeWakePipe(int (&ends)[2], const char* what) {
+  if (ends[0] >= 0) return;
+  if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
+    TellFailure(std::string("the pipe that wakes a wait ") + what + " could not be made", errno);
+    ends[0] = ends[1] = -1;
   }
-}
-
-void Handle(int signal, void (*handler)(int)) {
-  struct sigaction action {};
-  action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;  // no SA_RESTART: a blocked read returns with EINTR
-  Set(signal, action);
-}
-
-void Ignore(int signal) {
-  struct sigaction action {};
-  action.sa_handler = SIG_IGN;
-  sigemptyset(&action.sa_mask);
-  Set(signal, action);
 }
 
 }  // namespace
@@ -145,36 +143,41 @@ const std::vector<int>& EndingSignals() {
 }
 
 void InstallSignalHandlers(Interrupt interrupt) {
-  if (wakePipe[0] < 0 && pipe(wakePipe) == 0) {
-    for (int fd : wakePipe) {
-      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-      fcntl(fd, F_SETFD, FD_CLOEXEC);
-    }
-  }
-  if (terminationPipe[0] < 0) {
-    [[maybe_unused]] const int made = pipe2(terminationPipe, O_CLOEXEC | O_NONBLOCK);
-  }
+  MakeWakePipe(wakePipe, "at a signal");
+  MakeWakePipe(terminationPipe, "at a request to end");
   for (int signal : kCrashSignals) {
     // Installed a second time, the action found is this program's own:
     // the one before it stays the one to take.
     struct sigaction current {};
-    sigaction(signal, nullptr, &current);
+    if (sigaction(signal, nullptr, &current) != 0) current.sa_handler = SIG_DFL;
     if (current.sa_handler != OnCrash) crashPrevious[signal] = current;
     Handle(signal, OnCrash);
   }
   for (const int signal : EndingSignals()) Handle(signal, OnTerminate);
   Handle(SIGINT, interrupt == Interrupt::kIsABreak ? OnInterrupt : OnTerminate);
-  Handle(SIGWINCH, OnResize);
-  Handle(SIGTSTP, OnStop);
-  Handle(SIGCONT, OnContinue);
-  Ignore(SIGPIPE);
-  Ignore(SIGXFSZ);
+  if (interrupt == Interrupt::kIsABreak) {
+    // The terminal is the program's: a stop gives it back first, a
+    // continue and a new size redraw it. A command without the screen keeps
+    // the actions it was started with: the terminal's stop key stops it at
+    // once, wherever it is, and it goes on where it stood when continued.
+    Handle(SIGWINCH, OnResize);
+    Handle(SIGTSTP, OnStop);
+    Handle(SIGCONT, OnContinue);
+  }
+  dispositions.Set(SIGPIPE, SIG_IGN);
+  dispositions.Set(SIGXFSZ, SIG_IGN);
+  installed = true;
 }
 
 void RestoreSignalHandlers() {
   DisarmCrashRestore();
-  for (auto it = saved.rbegin(); it != saved.rend(); ++it) sigaction(it->signal, &it->previous, nullptr);
-  saved.clear();
+  dispositions.Restore();
+  installed = false;
+}
+
+int SignalPollLimitMs() {
+  constexpr int kWithoutWakeMs = 50;
+  return installed && (wakePipe[0] < 0 || terminationPipe[0] < 0) ? kWithoutWakeMs : -1;
 }
 
 int SignalWakeDescriptor() { return wakePipe[0]; }
@@ -210,17 +213,15 @@ bool TakeContinued() { return TakeFlag(continued); }
 
 void StopNow() {
   // The default action of SIGTSTP stops the process; the handler goes back
-  // on once SIGCONT has let it run again.
-  signal(SIGTSTP, SIG_DFL);
-  sigset_t unblock;
-  sigemptyset(&unblock);
-  sigaddset(&unblock, SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+  // on once SIGCONT has let it run again. A default that cannot be set
+  // leaves the program running: it is not stopped, and said so.
+  if (!dispositions.Set(SIGTSTP, SIG_DFL)) return;
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  ChangeSignalMask(SIG_UNBLOCK, stop);
   raise(SIGTSTP);
-  struct sigaction action {};
-  action.sa_handler = OnStop;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGTSTP, &action, nullptr);
+  dispositions.Set(SIGTSTP, OnStop);
 }
 
 void ArmCrashRestore(int outFd, std::string_view reset, int modesFd, const struct termios& modes) {

@@ -37,11 +37,21 @@ enum class Interrupt {
 // - SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS and SIGTRAP give the
 //   terminal back (ArmCrashRestore) and then take the action they had before,
 //   the default one with its core dump (or a sanitizer's report);
-// - SIGWINCH, SIGTSTP and SIGCONT are recorded for the terminal to act on
-//   between reads.
+// - for the program on the screen (kIsABreak), SIGWINCH, SIGTSTP and
+//   SIGCONT are recorded for the terminal to act on between reads; a
+//   command without the screen leaves them as it found them, so the
+//   terminal's stop key stops it at once.
+// Makes the wake-up pipes first; one that cannot be made is told, and the
+// waits then look again every SignalPollLimitMs.
 void InstallSignalHandlers(Interrupt interrupt = Interrupt::kIsABreak);
 // Puts back the dispositions found at installation.
 void RestoreSignalHandlers();
+
+// The longest a wait in poll() may last before it looks at
+// TerminationSignal again: -1 (no limit) while the wake-up pipes are there
+// or no handler is installed (a signal then ends the process itself); a
+// short time when a pipe could not be made, so that no request is lost.
+int SignalPollLimitMs();
 
 // The read end of the wake-up pipe; readable once any handled signal arrived.
 int SignalWakeDescriptor();

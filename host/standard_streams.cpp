@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
+
+#include "host/told_failure.h"
 
 namespace korvan {
 
@@ -22,9 +25,14 @@ void OpenClosedStandardStreams() {
     // standard output or error fails as it would have on the closed one,
     // so that a command still tells a reader that is not there.
     const int opened = open("/dev/null", O_RDONLY | O_NOCTTY);
+    if (opened < 0) {
+      // Left closed: the next descriptor opened would take its place.
+      TellFailure("/dev/null could not be opened for the closed descriptor " + std::to_string(fd), errno);
+      continue;
+    }
     // The lowest free descriptor: `fd` itself, as those below it are open.
-    if (opened >= 0 && opened != fd) {
-      dup2(opened, fd);
+    if (opened != fd) {
+      if (dup2(opened, fd) < 0) TellFailure("/dev/null could not be put on the closed descriptor " + std::to_string(fd), errno);
       close(opened);
     }
   }

@@ -17,11 +17,12 @@ std::string ScreenText(const TextScreen& screen) {
   return text;
 }
 
-void TextOutput::WriteLastPicture(int fd) const {
-  if (!shown_) return;
+int TextOutput::WriteLastPicture(int fd) const {
+  if (!shown_) return 0;
   const std::string text = ScreenText(last_);
-  // A closed pipe or a full disk: nothing more can be told.
-  WriteAll(fd, text.data(), text.size());
+  int error = 0;
+  WriteAll(fd, text.data(), text.size(), error);
+  return error;
 }
 
 }  // namespace korvan

@@ -1,7 +1,7 @@
 #pragma once
 // The display when standard output is not a terminal: nothing is drawn while
 // the program runs; at its end the last picture is written as 25 lines of
-// UTF-8 text with trailing blanks removed.
+// UTF-8 text with trailing blanks removed, and a write that fails is told.
 
 #include <string>
 
@@ -24,8 +24,9 @@ class TextOutput : public Display {
   void PresentHeld(const TextScreen&) override {}
   void Bell() override {}
 
-  // Writes the last picture to fd; nothing when none was shown.
-  void WriteLastPicture(int fd) const;
+  // Writes the last picture to fd; nothing when none was shown. Returns 0,
+  // or the errno of the write that failed (a closed or full output).
+  int WriteLastPicture(int fd) const;
 
  private:
   TextScreen last_;

@@ -54,8 +54,15 @@ void TakeLabel(LabelRecord& label, const char* from, const char* to) {
 bool SendCommonLabels(PrinterChannel& printer, FileChannel& file, LabelRecord& current, Task& task,
                       const std::function<void(int)>& afterLabel) {
   PlainLineScan lines = file.PlainLines(kPrinterWidth);
-  // The printer is opened only for a label read whole, as SendLabel does.
+  // PlainLineScan::Next answers false with the scan where it was but may
+  // have handed on the first lines of the label already: so each label is
+  // formed only where it can be left, in room past the labels sent, and the
+  // printer is opened only for a label read whole, as SendLabel does, which
+  // this trial on a copy of the scan finds out first. It is opened as the
+  // label's piece: a printer that cannot be opened stops the run at this
+  // label, as it would stop it at a label sent by the rule.
   if (PlainLineScan first = lines; !first.Next(current.size(), [](std::string_view) {})) return false;
+  printer.MarkPiece(task.at + 1);
   const std::span<char> room = printer.RoomForLines();
   if (room.empty()) return false;
   char* const full = room.data() + room.size();
@@ -63,8 +70,9 @@ bool SendCommonLabels(PrinterChannel& printer, FileChannel& file, LabelRecord& c
   char* last = label;         // where the last one sent went
   for (;;) {
     char* end = label;
-    // A label that is not common leaves what it formed of itself past the
-    // labels sent, to be written over.
+    // A label that is not common (Next false) leaves what it formed of
+    // itself past the labels sent, to be written over; nothing of it has
+    // reached the printer, and the scan still stands at its first line.
     const bool whole = lines.Next(current.size(), [&end](std::string_view text) {
       CopyInPieces(end, text);
       end += text.size();
@@ -109,7 +117,7 @@ std::optional<int> LabelsLeft(FileChannel& file, LabelRecord& scratch) {
 }
 
 void SendListLabels(PrinterChannel& printer, FileChannel& file, LabelRecord& current, Task& task,
-                    const std::function<void(int)>& afterLabel) {
+                    const std::function<void(int)>& afterLabel, int copies) {
   printer.BeginRun();
   bool readToTheFault = false;
   try {
@@ -130,13 +138,13 @@ void SendListLabels(PrinterChannel& printer, FileChannel& file, LabelRecord& cur
       // Labels of the common shape go straight from the file to the
       // printer; any other is read by the rule, the whole label before any
       // of it is printed.
-      if (SendCommonLabels(printer, file, current, task, afterLabel)) continue;
+      if (copies == 1 && SendCommonLabels(printer, file, current, task, afterLabel)) continue;
       ++task.at;
       read([&] { file.ReadFieldsInto(current); });
       // Each label a piece of the run, so that a printer failure tells the
       // label its failing byte belongs to.
       printer.MarkPiece(task.at);
-      SendLabel(printer, current);
+      for (int copy = 0; copy < copies; ++copy) SendLabel(printer, current);
       if (afterLabel) afterLabel(task.at);
     }
     printer.EndRun();

@@ -30,8 +30,11 @@ Task ListTask(const Text& name);
 // and a printer failure among them is raised in its place. Before raising,
 // `task.of` is set to the list's number of labels where the rest of the
 // list can be read to find it.
+//
+// With `copies` above 1 (korvan print --copies) each label is sent that
+// many times, one copy after another, all of them the label's piece.
 void SendListLabels(PrinterChannel& printer, FileChannel& file, LabelRecord& current, Task& task,
-                    const std::function<void(int)>& afterLabel = {});
+                    const std::function<void(int)>& afterLabel = {}, int copies = 1);
 
 // The labels of the list open in `file`, from where it stands to its end,
 // read into `scratch`; nothing when a field cannot be read, as their number

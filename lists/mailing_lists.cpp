@@ -60,6 +60,9 @@ ScreenId PrintMailingList(Session& session) {
   // First of all, so that every error of this flow, the listing's included,
   // shows the notice.
   console.route = ErrorRoute::kBadFilenameNotice;
+  // A listing that fails (no list at all) has lost the print as surely as
+  // a name not found: told at the end too.
+  console.task = Task{.what = "printing a mailing list"};
   screen.ClearScreen();
   HeaderBand(console);
   DirectoryListing(console, "*.lpi");

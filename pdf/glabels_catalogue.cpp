@@ -1,16 +1,19 @@
 #include "pdf/glabels_catalogue.h"
 
 #include <expat.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "pdf/length.h"
 
@@ -41,6 +44,7 @@ struct Reader {
   std::vector<TemplateBeingRead>* templates = nullptr;
   std::optional<TemplateBeingRead> current;
   std::string lengthProblem;  // the first length that could not be read
+  std::string folder;         // of the file being read
 };
 
 const char* Attribute(const XML_Char** attributes, const char* name) {
@@ -94,6 +98,7 @@ void XMLCALL StartElement(void* data, const XML_Char* element, const XML_Char** 
     read.entry.brand = Text(attributes, "brand");
     read.entry.part = Text(attributes, "part");
     read.entry.equivalentOf = Text(attributes, "equiv");
+    read.entry.folder = reader.folder;
     read.entry.description = Text(attributes, "description");
     if (read.entry.description.empty()) read.entry.description = Text(attributes, "_description");
     read.size = Text(attributes, "size");
@@ -113,6 +118,19 @@ void XMLCALL StartElement(void* data, const XML_Char* element, const XML_Char** 
       } else if (read.shape == "round") {
         read.stock.shape = StockShape::kRound;
         read.stock.labelWidth = read.stock.labelHeight = 2 * Length(reader, attributes, "radius", 0);
+      } else if (read.shape == "ellipse") {
+        read.stock.shape = StockShape::kEllipse;
+        read.stock.labelWidth = Length(reader, attributes, "width", 0);
+        read.stock.labelHeight = Length(reader, attributes, "height", 0);
+      } else if (read.shape == "cd") {
+        // A disc, cut straight where its label's width or height is given
+        // smaller than its diameter.
+        read.stock.shape = StockShape::kCd;
+        read.stock.discRadius = Length(reader, attributes, "radius", 0);
+        read.stock.holeRadius = Length(reader, attributes, "hole", 0);
+        const double diameter = 2 * read.stock.discRadius;
+        read.stock.labelWidth = std::min(Length(reader, attributes, "width", diameter), diameter);
+        read.stock.labelHeight = std::min(Length(reader, attributes, "height", diameter), diameter);
       }
     } else if (read.inLabel && name == "Markup-margin" && !read.marginSeen) {
       read.marginSeen = true;
@@ -127,7 +145,13 @@ void XMLCALL StartElement(void* data, const XML_Char* element, const XML_Char** 
       grid.top = Length(reader, attributes, "y0", 0);
       grid.horizontalPitch = Length(reader, attributes, "dx", 0);
       grid.verticalPitch = Length(reader, attributes, "dy", 0);
-      read.stock.grids.push_back(grid);
+      // One layout given twice (the catalogue has some) is one layout.
+      const auto same = [&grid](const StockGrid& other) {
+        return other.columns == grid.columns && other.rows == grid.rows && other.left == grid.left &&
+               other.top == grid.top && other.horizontalPitch == grid.horizontalPitch &&
+               other.verticalPitch == grid.verticalPitch;
+      };
+      if (std::none_of(read.stock.grids.begin(), read.stock.grids.end(), same)) read.stock.grids.push_back(grid);
     }
   }
 }
@@ -143,11 +167,38 @@ void XMLCALL EndElement(void* data, const XML_Char* element) {
   }
 }
 
+// The bytes of a catalogue file, or why they cannot be had. Opened without
+// waiting, so that a FIFO (or a device) put among the templates holds
+// nothing up: only a regular file is read.
+std::optional<std::string> FileText(const fs::path& path, std::string& text) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return std::string("cannot be read: ") + std::strerror(errno);
+  struct stat status {};
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    close(fd);
+    return "not a regular file, skipped";
+  }
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got > 0) {
+      text.append(buffer, static_cast<std::size_t>(got));
+    } else if (got == 0) {
+      break;
+    } else if (errno != EINTR) {
+      const int error = errno;
+      close(fd);
+      return std::string("cannot be read: ") + std::strerror(error);
+    }
+  }
+  close(fd);
+  return std::nullopt;
+}
+
 // Parses one file; a problem is the reason it could not be read.
 std::optional<std::string> ReadFile(const fs::path& path, Reader& reader) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return "cannot be read";
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string text;
+  if (std::optional<std::string> problem = FileText(path, text)) return problem;
   XML_Parser parser = XML_ParserCreate(nullptr);
   if (parser == nullptr) return "cannot be read: out of memory";
   XML_SetUserData(parser, &reader);
@@ -173,6 +224,27 @@ std::vector<fs::path> FilesOf(const std::string& folder, std::string_view ending
   }
   std::sort(files.begin(), files.end());
   return files;
+}
+
+// Templates whose geometry the catalogue gives otherwise than their maker
+// publishes it, and the built-in stock that has the maker's: gLabels' Avery
+// 5160 puts its columns 5/32 in from the edges and 9/32 in apart, where
+// Avery's are 3/16 in and 1/8 in; its 7160 (L7160, J8160) has labels of
+// 181.4 pt, 64 mm, where Avery's are 63.5 mm. Their equivalents follow.
+struct MakersGeometry {
+  std::string_view brand, part, builtIn;
+};
+constexpr MakersGeometry kMakersGeometry[] = {{"avery", "5160", "5160"}, {"avery", "7160", "l7160"}};
+
+// The maker's labels and layout for the template, its paper and margin kept.
+void TakeMakersGeometry(const CatalogueStock& entry, Stock& stock) {
+  for (const MakersGeometry& makers : kMakersGeometry) {
+    if (NameKey(entry.brand) != makers.brand || NameKey(entry.part) != makers.part) continue;
+    const std::optional<Stock> builtIn = BuiltInStockNamed(makers.builtIn);
+    stock.labelWidth = builtIn->labelWidth;
+    stock.labelHeight = builtIn->labelHeight;
+    stock.grids = builtIn->grids;
+  }
 }
 
 // The stock of a template read whole, or why it cannot be used.
@@ -202,12 +274,13 @@ void Finish(TemplateBeingRead& read, const std::map<std::string, PaperSize>& pap
   }
   if (read.shape.empty()) {
     entry.unusable = "it has no label";
-  } else if (read.shape != "rectangle" && read.shape != "round") {
-    entry.unusable = "its labels are " + std::string(read.shape == "cd" ? "CD labels" : "ellipses") +
-                     ", and only rectangular and round labels can be printed on";
+  } else if (read.shape != "rectangle" && read.shape != "round" && read.shape != "ellipse" && read.shape != "cd") {
+    entry.unusable = "its labels are of a shape gLabels does not know, \"" + read.shape + "\"";
   } else {
+    TakeMakersGeometry(entry, stock);
     PlaceLabels(stock);
-    if (const std::optional<std::string> problem = StockProblem(stock)) {
+    FitMargin(stock);
+    if (const std::optional<std::string> problem = StockProblem(stock, StockFit::kCatalogue)) {
       entry.unusable = *problem;
     } else {
       stock.description = GeometryText(stock, entry.paper, stock.metric);
@@ -224,14 +297,16 @@ GlabelsCatalogue::GlabelsCatalogue(const std::string& folder, const std::string&
   if (!fs::is_directory(folder, error)) return;
   std::map<std::string, PaperSize> papers;
   std::vector<TemplateBeingRead> read;
-  Reader reader{&papers, &read, std::nullopt, {}};
-  std::vector<fs::path> files = {fs::path(folder) / "paper-sizes.xml"};
-  for (const fs::path& file : FilesOf(folder, "-templates.xml")) files.push_back(file);
+  Reader reader{&papers, &read, std::nullopt, {}, {}};
+  // Each file with the folder its templates are told to come from.
+  std::vector<std::pair<fs::path, std::string>> files = {{fs::path(folder) / "paper-sizes.xml", folder}};
+  for (const fs::path& file : FilesOf(folder, "-templates.xml")) files.emplace_back(file, folder);
   if (!userFolder.empty()) {
-    for (const fs::path& file : FilesOf(userFolder, ".template")) files.push_back(file);
+    for (const fs::path& file : FilesOf(userFolder, ".template")) files.emplace_back(file, userFolder);
   }
-  for (const fs::path& file : files) {
+  for (const auto& [file, from] : files) {
     reader.lengthProblem.clear();
+    reader.folder = from;
     if (const std::optional<std::string> problem = ReadFile(file, reader)) {
       problems_.push_back(file.string() + ": " + *problem);
     } else if (!reader.lengthProblem.empty()) {
@@ -242,25 +317,37 @@ GlabelsCatalogue::GlabelsCatalogue(const std::string& folder, const std::string&
   for (TemplateBeingRead& one : read) {
     if (one.entry.equivalentOf.empty()) Finish(one, papers);
   }
-  // An equivalent is the part it names, of the same brand, under its own name.
-  std::map<std::string, const TemplateBeingRead*> originals;
-  for (const TemplateBeingRead& one : read) {
-    if (one.entry.equivalentOf.empty()) originals.emplace(NameKey(one.entry.brand) + " " + NameKey(one.entry.part), &one);
-  }
+  // An equivalent is the part it names, of the same brand, under its own
+  // name; that part may be an equivalent too, and so on to a template.
+  std::map<std::string, const TemplateBeingRead*> parts;
+  for (const TemplateBeingRead& one : read) parts.emplace(NameKey(one.entry.brand) + " " + NameKey(one.entry.part), &one);
   for (TemplateBeingRead& one : read) {
     CatalogueStock& entry = one.entry;
     if (entry.equivalentOf.empty()) continue;
-    const auto found = originals.find(NameKey(entry.brand) + " " + NameKey(entry.equivalentOf));
-    if (found == originals.end()) {
-      entry.unusable = "it is the same as " + entry.brand + " " + entry.equivalentOf + ", which is not in the catalogue";
-      continue;
+    const TemplateBeingRead* original = &one;
+    std::string chain;
+    std::vector<const TemplateBeingRead*> seen = {&one};
+    while (!original->entry.equivalentOf.empty()) {
+      const std::string named = entry.brand + " " + original->entry.equivalentOf;
+      chain += (chain.empty() ? "it is the same as " : ", which is the same as ") + named;
+      const auto found = parts.find(NameKey(entry.brand) + " " + NameKey(original->entry.equivalentOf));
+      if (found == parts.end()) {
+        entry.unusable = chain + ", which is not in the catalogue";
+        break;
+      }
+      original = found->second;
+      if (std::find(seen.begin(), seen.end(), original) != seen.end()) {
+        entry.unusable = chain + " again: a loop that never reaches a template";
+        break;
+      }
+      seen.push_back(original);
     }
-    const CatalogueStock& original = found->second->entry;
-    entry.paper = original.paper;
-    if (entry.description.empty()) entry.description = original.description;
-    entry.unusable = original.unusable;
-    if (original.stock) {
-      entry.stock = original.stock;
+    if (!entry.unusable.empty()) continue;
+    entry.paper = original->entry.paper;
+    if (entry.description.empty()) entry.description = original->entry.description;
+    entry.unusable = original->entry.unusable;
+    if (original->entry.stock) {
+      entry.stock = original->entry.stock;
       entry.stock->name = entry.Name();
     }
   }

@@ -24,8 +24,9 @@ class GlabelsCatalogue : public StockCatalogue {
 
   std::string Source() const override { return source_; }
   const std::vector<CatalogueStock>& Stocks() const override { return stocks_; }
-  // Files that could not be read or parsed, one line each with the reason.
-  const std::vector<std::string>& Problems() const { return problems_; }
+  // Files that could not be read or parsed (or are no regular files, which
+  // are not opened), one line each with the reason.
+  const std::vector<std::string>& Problems() const override { return problems_; }
 
  private:
   std::string source_;

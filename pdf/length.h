@@ -26,7 +26,8 @@ enum class LengthSyntax {
 
 // The length in points, or nothing when the text is no length of that
 // syntax. Blanks around the number and between it and the unit are allowed;
-// the sign is the caller's to check.
+// the sign is the caller's to check, and so is the size: a length too long
+// for a double in points ("1e308mm") is infinite.
 std::optional<double> ParseLength(std::string_view text, LengthSyntax syntax);
 
 // A length for a message, in the unit it is best read in: "63.5 mm" for

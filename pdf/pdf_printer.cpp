@@ -22,6 +22,7 @@
 #include "pdf/continuous_form.h"
 #include "pdf/document_joiner.h"
 #include "pdf/form_reader.h"
+#include "pdf/label_outline.h"
 #include "pdf/page_group_blanker.h"
 #include "pdf/text_engine.h"
 #include "pdf/text_layout.h"
@@ -192,8 +193,7 @@ class PdfLabelPrinter::Document : public FormCanvas, public LabelTaker {
       baseline_ = (layout_.linePitch + (font_.ascent - font_.descent) * fontSize_) / 2;
     } else {
       reader_.emplace(*this);
-      const TextFrame frame = FrameOf(0, 0);
-      runSize_ = RunTextSize(frame, engine_->Metrics(), setting.largestTextSize);
+      runSize_ = RunSize();
     }
   }
 
@@ -281,8 +281,28 @@ class PdfLabelPrinter::Document : public FormCanvas, public LabelTaker {
     return sinkFailure_ == PrinterFailure::kNone;
   }
 
-  TextFrame FrameOf(double x, double y) const {
-    return TextFrameOf({x, y, stock_.labelWidth, stock_.labelHeight, stock_.shape, setting_.Margin()});
+  // The frame of the label in `slot` of a page whose corner is at x, y: its
+  // text area (on a CD or an ellipse the rectangle the shape holds, on a
+  // label partly off the paper the part on it), on a round label the
+  // square inside the circle.
+  TextFrame FrameOf(std::size_t slot, double x, double y) const {
+    const TextArea area = LabelTextArea(stock_, slot, setting_.Margin());
+    return TextFrameOf({x + area.x, y + area.y, area.width, area.height,
+                        area.round ? StockShape::kRound : StockShape::kRectangle, 0});
+  }
+
+  // The run's one size: five lines down the tallest frame of a page.
+  double RunSize() const {
+    double tallest = 0;
+    TextFrame frame;
+    for (std::size_t slot = 0; slot < stock_.corners.size(); ++slot) {
+      const TextFrame each = FrameOf(slot, 0, 0);
+      if (each.height > tallest) {
+        tallest = each.height;
+        frame = each;
+      }
+    }
+    return RunTextSize(frame, engine_->Metrics(), setting_.largestTextSize);
   }
 
   // The glyphs of one font in the label being set, shown in one call:
@@ -367,7 +387,8 @@ class PdfLabelPrinter::Document : public FormCanvas, public LabelTaker {
       shaped[index] = &engine_->Shape(lines[index]);
       longest = std::max(longest, shaped[index]->width);
     }
-    const TextFrame frame = FrameOf(labelX_, labelY_);
+    const auto slot = static_cast<std::size_t>((firstSlot_ + label) % stock_.LabelsPerPage());
+    const TextFrame frame = FrameOf(slot, labelX_, labelY_);
     const LabelTextPlace place = PlaceLabelText(frame, engine_->Metrics(), runSize_, longest, count);
     // The small allowance keeps a line that fits exactly from losing its
     // last character to rounding.
@@ -514,6 +535,8 @@ class PdfLabelPrinter::Document : public FormCanvas, public LabelTaker {
         const double radius = stock_.labelWidth / 2;
         cairo_new_sub_path(cr_);
         cairo_arc(cr_, x + radius, y + radius, radius - inset, 0, 2 * M_PI);
+      } else if (stock_.shape != StockShape::kRectangle) {
+        AddShapeOutline(cr_, stock_, x, y, inset);
       } else {
         cairo_rectangle(cr_, x + inset, y + inset, stock_.labelWidth - kOutlineWidth,
                         stock_.labelHeight - kOutlineWidth);

@@ -8,31 +8,153 @@ namespace {
 
 constexpr double kCharacterPitch = kPointsPerInch / 10;  // 10 characters to the inch
 constexpr double kLinePitch = kPointsPerInch / 6;        // 6 lines to the inch
-// How far a label may pass its paper's edge, or two labels overlap, before
-// the stock is refused: gLabels' catalogue rounds its lengths (a label of
-// 1.33 in at a pitch of 1.32 in, 0.6 mm past the edge of A4), and the text
-// stands inside a margin that such a sliver never reaches.
+// How far a catalogue's label may pass its paper's edge before it is told,
+// or two of its labels overlap before the stock is refused: gLabels'
+// catalogue rounds its lengths (a label of 1.33 in at a pitch of 1.32 in,
+// 0.6 mm past the edge of A4), and the text stands inside a margin that
+// such a sliver never reaches.
 constexpr double kPastTheEdge = Millimetres(1);
 constexpr double kOverlap = Millimetres(0.5);
+// What a custom stock's arithmetic may be off by: three labels of 70 mm on
+// A4 end a few units of 1e-13 pt from its edge.
+constexpr double kRounding = 1e-6;
 // No sheet or roll sold has more; a mistyped custom stock may.
 constexpr int kMostLabelsPerPage = 1000;
 
 std::string Number(int n) { return std::to_string(n); }
 
-// "label 4 (row 2, column 1)" in the order of printing.
+// "label 4 of 30" in the order of printing.
 std::string LabelNamed(const Stock& stock, std::size_t index) {
   return "label " + Number(static_cast<int>(index) + 1) + " of " + Number(stock.LabelsPerPage());
 }
 
-bool Overlap(const Stock& stock, const LabelCorner& a, const LabelCorner& b) {
-  if (stock.shape == StockShape::kRound) {
-    const double distance = std::hypot(a.x - b.x, a.y - b.y);
-    return distance < stock.labelWidth - kOverlap;
-  }
+bool Finite(double value) { return std::isfinite(value); }
+
+bool Overlap(const Stock& stock, const LabelCorner& a, const LabelCorner& b, double allowed) {
   const double across = std::min(a.x, b.x) + stock.labelWidth - std::max(a.x, b.x);
   const double down = std::min(a.y, b.y) + stock.labelHeight - std::max(a.y, b.y);
-  return across > kOverlap && down > kOverlap;
+  const bool boxes = across > allowed && down > allowed;
+  switch (stock.shape) {
+    case StockShape::kRound:
+      return std::hypot(a.x - b.x, a.y - b.y) < stock.labelWidth - allowed;
+    case StockShape::kEllipse: {
+      // Two ellipses of one size are two circles once the page is squeezed
+      // to make them so.
+      const double squeeze = stock.labelWidth / stock.labelHeight;
+      return std::hypot(a.x - b.x, (a.y - b.y) * squeeze) < stock.labelWidth - allowed;
+    }
+    case StockShape::kCd:
+      // Discs cut to their label's width or height: both the discs and the
+      // labels must meet.
+      return boxes && std::hypot(a.x - b.x, a.y - b.y) < 2 * stock.discRadius - allowed;
+    case StockShape::kRectangle:
+      break;
+  }
+  return boxes;
 }
+
+// How far a label passes its paper, and at which edge; 0 when it does not.
+struct PastEdge {
+  const char* edge = "";
+  double by = 0;
+};
+
+PastEdge PastEdgeOf(const Stock& stock, const LabelCorner& corner) {
+  const PastEdge edges[] = {{"left", -corner.x},
+                            {"top", -corner.y},
+                            {"right", corner.x + stock.labelWidth - stock.pageWidth},
+                            {"bottom", corner.y + stock.labelHeight - stock.pageHeight}};
+  PastEdge most;
+  for (const PastEdge& edge : edges) {
+    if (edge.by > most.by) most = edge;
+  }
+  return most;
+}
+
+// ------------------------------------------------------------ the text area
+
+// A rectangle from the label's top-left corner.
+TextArea Box(double x, double y, double width, double height) { return {x, y, width, height, false}; }
+
+TextArea Intersection(const TextArea& a, const TextArea& b) {
+  const double left = std::max(a.x, b.x), top = std::max(a.y, b.y);
+  const double right = std::min(a.x + a.width, b.x + b.width), bottom = std::min(a.y + a.height, b.y + b.height);
+  return Box(left, top, std::max(0.0, right - left), std::max(0.0, bottom - top));
+}
+
+// The largest rectangle of a CD label inside the margin and above its hole.
+// With the label's centre at the origin and y upwards, a rectangle from the
+// hole's edge h up to t, as wide as the disc is at t, is 2 sqrt(R^2 - t^2)
+// (t - h) in area, largest at t = (h + sqrt(h^2 + 8 R^2)) / 4. Where the
+// label is cut at its sides, the rectangle is no wider than the cut and may
+// be taller, up to where the disc is as wide as the cut; where it is cut
+// above, no taller than that.
+TextArea CdArea(const Stock& stock, double margin) {
+  const double radius = stock.discRadius - margin;
+  const double hole = stock.holeRadius + margin;
+  const double halfWidth = stock.labelWidth / 2 - margin;
+  const double halfHeight = stock.labelHeight / 2 - margin;
+  if (!(radius > hole && halfWidth > 0)) return {};
+  double top = (hole + std::sqrt(hole * hole + 8 * radius * radius)) / 4;
+  if (halfWidth < radius) top = std::max(top, std::sqrt(radius * radius - halfWidth * halfWidth));
+  top = std::min({top, halfHeight, radius});
+  if (!(top > hole)) return {};
+  const double across = std::min(std::sqrt(radius * radius - top * top), halfWidth);
+  return Box(stock.labelWidth / 2 - across, stock.labelHeight / 2 - top, 2 * across, top - hole);
+}
+
+// The largest rectangle inside an ellipse of half-axes a and b whose
+// corners stand `margin` inside its edge: a corner lies on the curve the
+// edge makes moved inwards by the margin along its normal, at the angle
+// that gives the most area (on the ellipse itself, at 1/sqrt(2) of each
+// half-axis). Found by steps and then halving them; the area has one top.
+TextArea EllipseArea(double a, double b, double margin) {
+  const auto corner = [&](double angle) {
+    const double c = std::cos(angle), s = std::sin(angle);
+    const double normal = std::hypot(b * c, a * s);  // of the outward normal (b cos, a sin)
+    return LabelCorner{a * c - margin * b * c / normal, b * s - margin * a * s / normal};
+  };
+  const auto area = [&](double angle) {
+    const LabelCorner point = corner(angle);
+    return point.x > 0 && point.y > 0 ? point.x * point.y : 0.0;
+  };
+  constexpr int kSteps = 256;
+  double best = M_PI / 4, step = M_PI / 2 / kSteps;
+  for (int n = 1; n < kSteps; ++n) {
+    if (area(n * step) > area(best)) best = n * step;
+  }
+  for (; step > 1e-9; step /= 2) {
+    if (area(best + step) > area(best)) {
+      best += step;
+    } else if (area(best - step) > area(best)) {
+      best -= step;
+    }
+  }
+  const LabelCorner point = corner(best);
+  if (area(best) <= 0) return {};
+  return Box(a - point.x, b - point.y, 2 * point.x, 2 * point.y);
+}
+
+// The text area of a label wholly on its paper.
+TextArea ShapeArea(const Stock& stock, double margin) {
+  const double width = stock.labelWidth, height = stock.labelHeight;
+  switch (stock.shape) {
+    case StockShape::kRound: {
+      TextArea area = Box(margin, margin, width - 2 * margin, width - 2 * margin);
+      area.round = true;
+      return area;
+    }
+    case StockShape::kEllipse:
+      return EllipseArea(width / 2, height / 2, margin);
+    case StockShape::kCd:
+      return CdArea(stock, margin);
+    case StockShape::kRectangle:
+      break;
+  }
+  return Box(margin, margin, width - 2 * margin, height - 2 * margin);
+}
+
+bool HasRoom(const TextArea& area) { return area.width >= kLeastTextRoom && area.height >= kLeastTextRoom; }
 
 }  // namespace
 
@@ -55,10 +177,18 @@ void PlaceLabels(Stock& stock) {
   }
 }
 
-std::optional<std::string> StockProblem(const Stock& stock) {
+std::optional<std::string> StockProblem(const Stock& stock, StockFit fit) {
   const bool metric = stock.metric;
   if (!(stock.pageWidth > 0 && stock.pageHeight > 0)) return "its paper has no size";
-  if (!(stock.labelWidth > 0 && stock.labelHeight > 0)) return "its labels have no size";
+  if (!(stock.pageWidth <= kLargestPaper + kRounding && stock.pageHeight <= kLargestPaper + kRounding)) {
+    return "its paper is larger than PDF readers open (200 in, 5080 mm, a side)";
+  }
+  if (!(stock.labelWidth > 0 && stock.labelHeight > 0 && Finite(stock.labelWidth) && Finite(stock.labelHeight))) {
+    return "its labels have no size";
+  }
+  if (stock.shape == StockShape::kCd && !(stock.holeRadius >= 0 && stock.holeRadius < stock.discRadius)) {
+    return "its labels' hole is not inside the disc";
+  }
   for (const StockGrid& grid : stock.grids) {
     if (grid.columns < 1 || grid.rows < 1) return "it has no labels";
     if (static_cast<long long>(grid.columns) * grid.rows > kMostLabelsPerPage) {
@@ -67,29 +197,20 @@ std::optional<std::string> StockProblem(const Stock& stock) {
   }
   if (stock.corners.empty()) return "it has no labels";
   if (stock.LabelsPerPage() > kMostLabelsPerPage) return "it has more than " + Number(kMostLabelsPerPage) + " labels a page";
+  const double pastAllowed = fit == StockFit::kExact ? kRounding : kMostPastThePaper;
+  const double overlapAllowed = fit == StockFit::kExact ? kRounding : kOverlap;
   for (std::size_t n = 0; n < stock.corners.size(); ++n) {
     const LabelCorner& corner = stock.corners[n];
-    const double right = corner.x + stock.labelWidth - stock.pageWidth;
-    const double bottom = corner.y + stock.labelHeight - stock.pageHeight;
-    std::string past;
-    double by = 0;
-    if (corner.x < -kPastTheEdge) {
-      past = "left", by = -corner.x;
-    } else if (corner.y < -kPastTheEdge) {
-      past = "top", by = -corner.y;
-    } else if (right > kPastTheEdge) {
-      past = "right", by = right;
-    } else if (bottom > kPastTheEdge) {
-      past = "bottom", by = bottom;
-    }
-    if (!past.empty()) {
-      return "its labels do not fit its paper: " + LabelNamed(stock, n) + " passes the paper's " + past + " edge by " +
-             LengthText(by, metric);
+    if (!(Finite(corner.x) && Finite(corner.y))) return "its labels do not fit its paper: " + LabelNamed(stock, n) + " is past it";
+    const PastEdge past = PastEdgeOf(stock, corner);
+    if (past.by > pastAllowed) {
+      return "its labels do not fit its paper: " + LabelNamed(stock, n) + " passes the paper's " + past.edge +
+             " edge by " + LengthText(past.by, metric);
     }
   }
   for (std::size_t a = 0; a < stock.corners.size(); ++a) {
     for (std::size_t b = a + 1; b < stock.corners.size(); ++b) {
-      if (Overlap(stock, stock.corners[a], stock.corners[b])) {
+      if (Overlap(stock, stock.corners[a], stock.corners[b], overlapAllowed)) {
         return "its labels overlap: " + LabelNamed(stock, a) + " and label " + Number(static_cast<int>(b) + 1) +
                " (the pitch is smaller than the label)";
       }
@@ -98,16 +219,72 @@ std::optional<std::string> StockProblem(const Stock& stock) {
   return std::nullopt;
 }
 
+std::optional<std::string> PastThePaper(const Stock& stock) {
+  PastEdge most;
+  for (const LabelCorner& corner : stock.corners) {
+    const PastEdge past = PastEdgeOf(stock, corner);
+    if (past.by > most.by) most = past;
+  }
+  if (most.by <= kPastTheEdge) return std::nullopt;
+  return std::string("its labels pass the paper's ") + most.edge + " edge by up to " + LengthText(most.by, stock.metric);
+}
+
+TextArea LabelTextArea(const Stock& stock, std::size_t index, double margin) {
+  const TextArea area = ShapeArea(stock, margin);
+  const LabelCorner& corner = stock.corners[index];
+  const bool onThePaper = PastEdgeOf(stock, corner).by <= kRounding;
+  if (onThePaper || area.Empty()) return area;
+  // The part of the label on the paper, inside the margin from the paper's
+  // edge as from the label's; a circle cut so holds the square inside it.
+  TextArea whole = area;
+  if (area.round) {
+    const double side = area.width / std::sqrt(2.0);
+    whole = Box(stock.labelWidth / 2 - side / 2, stock.labelWidth / 2 - side / 2, side, side);
+  }
+  const TextArea paper = Box(margin - corner.x, margin - corner.y, stock.pageWidth - 2 * margin, stock.pageHeight - 2 * margin);
+  return Intersection(whole, paper);
+}
+
+void FitMargin(Stock& stock) {
+  if (HasRoom(ShapeArea(stock, stock.margin))) return;
+  // The room shrinks as the margin grows: the largest margin with room, to
+  // a thousandth of a point.
+  double low = 0, high = stock.margin;
+  if (!HasRoom(ShapeArea(stock, low))) {
+    stock.margin = 0;
+    return;
+  }
+  while (high - low > 1e-3) {
+    const double middle = (low + high) / 2;
+    (HasRoom(ShapeArea(stock, middle)) ? low : high) = middle;
+  }
+  stock.margin = low;
+}
+
 std::string GeometryText(const Stock& stock, std::string_view paper, bool metric) {
   std::string text(paper);
   const int labels = stock.LabelsPerPage();
   text += ", " + Number(labels) + (labels == 1 ? " label of " : " labels of ");
-  if (stock.shape == StockShape::kRound) {
-    text += LengthText(stock.labelWidth, metric) + " across, round";
-  } else {
-    std::string width = LengthText(stock.labelWidth, metric);
-    width.erase(width.rfind(' '));  // one unit after both: "63.5 x 38.1 mm"
-    text += width + " x " + LengthText(stock.labelHeight, metric);
+  std::string width = LengthText(stock.labelWidth, metric);
+  width.erase(width.rfind(' '));  // one unit after both: "63.5 x 38.1 mm"
+  const std::string size = width + " x " + LengthText(stock.labelHeight, metric);
+  switch (stock.shape) {
+    case StockShape::kRound:
+      text += LengthText(stock.labelWidth, metric) + " across, round";
+      break;
+    case StockShape::kEllipse:
+      text += size + ", elliptical";
+      break;
+    case StockShape::kCd: {
+      const std::string disc = LengthText(2 * stock.discRadius, metric) + " across";
+      const bool cut = stock.labelWidth < 2 * stock.discRadius || stock.labelHeight < 2 * stock.discRadius;
+      text += (cut ? size + ", CD of " + disc : disc + ", CD") + " with a hole of " +
+              LengthText(2 * stock.holeRadius, metric);
+      break;
+    }
+    case StockShape::kRectangle:
+      text += size;
+      break;
   }
   if (stock.grids.size() == 1 && labels > 1) {
     text += ", " + Number(stock.grids[0].columns) + " across, " + Number(stock.grids[0].rows) + " down";
@@ -142,8 +319,12 @@ LabelPlace PlaceOfSlot(const Stock& stock, std::int64_t slot) {
 }
 
 LabelTextLayout TextLayoutOf(const Stock& stock) {
+  // On a page of one label (a roll), the form runs on through the gap below
+  // the label to the next one, as the printer feeds it.
+  const double height =
+      stock.LabelsPerPage() == 1 ? std::max(stock.labelHeight, stock.pageHeight - stock.corners[0].y) : stock.labelHeight;
   const double across = std::min(1.0, stock.labelWidth / (kColumnsThatMustFit * kCharacterPitch));
-  const double down = std::min(1.0, stock.labelHeight / (kLinesPerLabel * kLinePitch));
+  const double down = std::min(1.0, height / (kLinesPerLabel * kLinePitch));
   LabelTextLayout layout;
   layout.characterPitch = kCharacterPitch * across;
   layout.linePitch = kLinePitch * down;

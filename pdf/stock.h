@@ -6,6 +6,7 @@
 // stock written in KORVAN_LABELS (label_setting.h).
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,7 +17,11 @@
 
 namespace korvan {
 
-enum class StockShape { kRectangle, kRound };
+// A round label is a circle; an ellipse fills its label's width and height;
+// a CD label is a disc with a hole in its middle, which may be cut straight
+// at its sides (a business-card CD) where its width or height is less than
+// its diameter.
+enum class StockShape { kRectangle, kRound, kEllipse, kCd };
 
 // Labels in rows and columns at one pitch; a stock has one or more.
 struct StockGrid {
@@ -39,8 +44,11 @@ struct Stock {
   std::string name;         // as KORVAN_LABELS names it: "5160", "Avery L7160", "custom"
   std::string description;  // one line for the listings
   double pageWidth = 0, pageHeight = 0;
-  double labelWidth = 0, labelHeight = 0;  // of a round label, its diameter both
+  // Of a round label its diameter both; of a CD its disc's, or less where
+  // the disc is cut; of an ellipse its axes.
+  double labelWidth = 0, labelHeight = 0;
   StockShape shape = StockShape::kRectangle;
+  double discRadius = 0, holeRadius = 0;   // a CD's, centred in its label
   double margin = kDefaultMargin;  // inside every label's edge
   bool metric = false;             // its lengths are best told in mm
   std::vector<StockGrid> grids;
@@ -55,10 +63,61 @@ struct Stock {
 // its corners so before it is used.
 void PlaceLabels(Stock& stock);
 
+// How closely a stock's labels must keep to its paper and to each other.
+enum class StockFit {
+  // Typed by hand (a custom stock): every label on its paper, none
+  // overlapping another, to the rounding of the arithmetic.
+  kExact,
+  // A catalogue's template, whose lengths are rounded and whose labels may
+  // run to the paper's edge and past it: a label may pass the paper by up
+  // to kMostPastThePaper (its text is then kept on the paper, and
+  // PastThePaper tells it), and two may overlap by a sliver.
+  kCatalogue,
+};
+
+inline constexpr double kMostPastThePaper = Millimetres(5);
+// PDF readers open pages of up to 14,400 units a side.
+inline constexpr double kLargestPaper = Inches(200);
+
 // Why the stock cannot be printed on, in one line, or nothing: a label that
 // is not on its paper, two labels that overlap, a size that is not above
-// zero, or more labels a page than anyone sells.
-std::optional<std::string> StockProblem(const Stock& stock);
+// zero or not finite, a paper larger than PDF readers open, or more labels
+// a page than anyone sells.
+std::optional<std::string> StockProblem(const Stock& stock, StockFit fit = StockFit::kExact);
+
+// For a stock that passes the catalogue's check: how far its labels pass
+// the paper, in one line to be told once ("its labels pass the paper's left
+// edge by up to 1.3 mm"), or nothing when they pass it by no more than a
+// catalogue's rounding.
+std::optional<std::string> PastThePaper(const Stock& stock);
+
+// ------------------------------------------------------------ the text area
+
+// The part of a label that text may stand in, from the label's top-left
+// corner: inside the margin, inside the part of the label on its paper, and
+// on a CD label or an ellipse the largest rectangle the shape holds (on a CD
+// above the hole). A round label on its paper keeps its circle: its area is
+// the square the circle inside the margin stands in, and the text is fitted
+// to that circle.
+struct TextArea {
+  double x = 0, y = 0, width = 0, height = 0;
+  bool round = false;
+
+  bool Empty() const { return !(width > 0 && height > 0); }
+};
+
+// Of label `index` of a page (in the order of printing), inside `margin`.
+TextArea LabelTextArea(const Stock& stock, std::size_t index, double margin);
+
+// The room a text area keeps at least, when a stock's own margin would
+// leave less: a line of the smallest characters the label layout sets
+// (5 pt, DejaVu Sans Mono's ascent and descent 1.16 em), rounded up.
+inline constexpr double kLeastTextRoom = 6;
+
+// The stock's own margin, made smaller where it leaves no room: the largest
+// that keeps kLeastTextRoom both ways on a label wholly on its paper, or 0
+// where none does. A margin that leaves room is kept as it is.
+void FitMargin(Stock& stock);
 
 // A description of the geometry for a listing, such as "A4, 21 labels of
 // 63.5 x 38.1 mm, 3 across, 7 down"; `paper` names the paper.
@@ -80,8 +139,8 @@ struct BuiltInStock {
 // The roll first: it is the default. Sheets with their makers' published
 // sizes; each is sold under the same number by makers of compatible labels.
 inline constexpr std::array<BuiltInStock, 9> kBuiltInStocks = {{
-    {"roll", "15/16 x 3-1/2 in on a 1 in pitch, one a page (the default)", Inches(3.5), Inches(1), Inches(3.5), Inches(1), 1, 1, 0, 0,
-     Inches(3.5), Inches(1)},
+    {"roll", "15/16 x 3-1/2 in on a 1 in pitch, one a page (the default)", Inches(3.5), Inches(1), Inches(3.5),
+     Inches(15.0 / 16), 1, 1, 0, 0, Inches(3.5), Inches(1)},
     {"5160", "US Letter, 30 labels of 2-5/8 x 1 in, 3 across, 10 down", Inches(8.5), Inches(11), Inches(2.625),
      Inches(1), 3, 10, Inches(0.5), Inches(0.1875), Inches(2.75), Inches(1)},
     {"5161", "US Letter, 20 labels of 4 x 1 in, 2 across, 10 down", Inches(8.5), Inches(11), Inches(4), Inches(1), 2,
@@ -124,8 +183,9 @@ LabelPlace PlaceOfSlot(const Stock& stock, std::int64_t slot);
 // How the continuous form (layout=form) sets text on a label of the stock:
 // 10 characters and 6 lines to the inch from the label's top-left corner.
 // Where 35 characters do not fit across, the columns come closer so that
-// they do; where 6 lines do not fit down, the lines do. The glyphs shrink
-// with the tighter of the two, so they never overlap.
+// they do; where 6 lines do not fit down the label (on a page of one label,
+// a roll, down to the page's end), the lines do. The glyphs shrink with the
+// tighter of the two, so they never overlap.
 struct LabelTextLayout {
   double characterPitch = 0;  // points from one column to the next
   double linePitch = 0;       // points from one line to the next

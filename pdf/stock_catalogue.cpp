@@ -27,4 +27,13 @@ const CatalogueStock* FindCatalogueStock(const StockCatalogue& catalogue, std::s
   return nullptr;
 }
 
+std::string SettingName(const CatalogueStock& entry) {
+  std::string name;
+  for (const char c : entry.Name()) {
+    if (c == ',' || c == '\\') name += '\\';
+    name += c;
+  }
+  return name;
+}
+
 }  // namespace korvan

@@ -21,6 +21,7 @@ struct CatalogueStock {
   // `unusable` says why.
   std::optional<Stock> stock;
   std::string unusable;
+  std::string folder;  // where it was read from: the catalogue's, or a user's own
 
   std::string Name() const { return brand + " " + part; }
 };
@@ -34,7 +35,17 @@ class StockCatalogue {
   // Every entry, in the catalogue's order; an equivalent carries the stock
   // of the part it is sold as.
   virtual const std::vector<CatalogueStock>& Stocks() const = 0;
+  // Files of the catalogue that could not be read, one line each with the
+  // reason; their templates are left out.
+  virtual const std::vector<std::string>& Problems() const {
+    static const std::vector<std::string> kNone;
+    return kNone;
+  }
 };
+
+// How KORVAN_LABELS names an entry: its name with each comma written "\,"
+// and each backslash "\\", so that the comma does not end the stock.
+std::string SettingName(const CatalogueStock& entry);
 
 // The entry that `typed` names: its brand, a blank or a hyphen, and its part,
 // in any case ("avery 5160", "Avery-L7160"); nothing when none does.

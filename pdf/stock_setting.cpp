@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <vector>
 
 namespace korvan {
@@ -52,27 +53,47 @@ struct Refusal {
 StockSettingResult Refused(const std::string& message) {
   std::string line = "KORVAN_LABELS: ";
   line += message;
-  return {std::nullopt, line};
+  return {std::nullopt, line, {}};
 }
 
 // One item between commas: "key=value", or a word alone.
 struct Item {
   std::string key;          // lower case
-  std::string_view value;   // as typed
+  std::string value;        // as typed
   bool hasValue = false;
-  std::string_view text;    // the whole item, as typed
+  std::string text;         // the whole item, as typed
 };
 
-Item ItemOf(std::string_view text) {
+Item ItemOf(std::string text) {
   Item item;
-  item.text = text;
   const std::size_t equals = text.find('=');
-  item.key = Lower(Trimmed(text.substr(0, equals)));
-  if (equals != std::string_view::npos) {
-    item.value = Trimmed(text.substr(equals + 1));
+  item.key = Lower(Trimmed(std::string_view(text).substr(0, equals)));
+  if (equals != std::string::npos) {
+    item.value = std::string(Trimmed(std::string_view(text).substr(equals + 1)));
     item.hasValue = true;
   }
+  item.text = std::move(text);
   return item;
+}
+
+// The items between commas; "\," is a comma inside an item (a part's name
+// may hold one) and "\\" a backslash, as in --lines.
+std::vector<Item> ItemsOf(std::string_view text) {
+  std::vector<Item> items;
+  std::string item;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\\' && i + 1 < text.size() && (text[i + 1] == ',' || text[i + 1] == '\\')) {
+      item += text[++i];
+    } else if (c == ',') {
+      items.push_back(ItemOf(std::move(item)));
+      item.clear();
+    } else {
+      item += c;
+    }
+  }
+  items.push_back(ItemOf(std::move(item)));
+  return items;
 }
 
 bool IsStockKey(std::string_view key) {
@@ -93,6 +114,10 @@ double LengthOf(const Item& item, bool mayBeNegative, std::string_view example) 
                   std::string(example) + ", not " + Quoted(item.value)};
   }
   if (!mayBeNegative && *length < 0) throw Refusal{item.key + "= takes a length of 0 or more, not " + Quoted(item.value)};
+  // Nothing of a stock is longer than the largest paper.
+  if (IsStockKey(item.key) && *length > kLargestPaper) {
+    throw Refusal{item.key + "= takes a length of at most 200 in (5080 mm), the largest paper, not " + Quoted(item.value)};
+  }
   return *length;
 }
 
@@ -115,6 +140,9 @@ Paper PaperOf(std::string_view value) {
   if (!width || !height || *width <= 0 || *height <= 0) {
     throw Refusal{"paper= takes a4, letter, legal or WIDTHxHEIGHT with units, such as paper=100mmx150mm, not " +
                   Quoted(value)};
+  }
+  if (*width > kLargestPaper || *height > kLargestPaper) {
+    throw Refusal{"paper= is at most 200 in (5080 mm) a side, which PDF readers open, not " + Quoted(value)};
   }
   const bool metric = lower.find("mm") != std::string::npos;
   return {*width, *height, LengthText(*width, metric) + " x " + LengthText(*height, metric), metric};
@@ -157,6 +185,7 @@ Stock CustomStock(const std::map<std::string, Item>& items) {
   grid.verticalPitch = find("vpitch") ? LengthOf(*find("vpitch"), false, "38.1mm") : stock.labelHeight;
   stock.grids = {grid};
   PlaceLabels(stock);
+  FitMargin(stock);
   stock.description = "custom: " + GeometryText(stock, paper.name, stock.metric);
   return stock;
 }
@@ -186,7 +215,12 @@ Stock NamedStock(std::string_view typed, const CatalogueSource& catalogue) {
   throw Refusal{"unknown label stock " + Quoted(key) + " (" + std::string(kStocksCommand) + ")"};
 }
 
-void TakeOption(const Item& item, StockSetting& setting, std::optional<std::string_view>& start) {
+void TakeOption(const Item& item, StockSetting& setting, std::optional<std::string>& start,
+                std::set<std::string>& given) {
+  // One value an option: a second would silently win over the first.
+  if (!IsStockKey(item.key) && !given.insert(item.key).second) {
+    throw Refusal{item.key + (item.hasValue ? "= is given twice" : " is given twice")};
+  }
   if (item.key == "outline" && !item.hasValue) {
     setting.outline = true;
   } else if (item.key == "start" && item.hasValue) {
@@ -234,7 +268,7 @@ void TakeOption(const Item& item, StockSetting& setting, std::optional<std::stri
   }
 }
 
-void CheckStart(std::string_view number, StockSetting& setting) {
+void CheckStart(const std::string& number, StockSetting& setting) {
   const int last = setting.stock.LabelsPerPage();
   if (last == 1) throw Refusal{"start= is for sheets of labels; " + setting.stock.name + " has one a page"};
   const std::optional<int> value = WholeNumber(number);
@@ -245,11 +279,28 @@ void CheckStart(std::string_view number, StockSetting& setting) {
   setting.start = *value;
 }
 
+// Every label of the page keeps room for text inside the margin (on the
+// part of it on the paper).
 void CheckMargin(const StockSetting& setting) {
   const Stock& stock = setting.stock;
-  if (2 * setting.Margin() >= std::min(stock.labelWidth, stock.labelHeight)) {
-    throw Refusal{"margin= leaves no room inside a label of " + LengthText(stock.labelWidth, stock.metric) + " x " +
-                  LengthText(stock.labelHeight, stock.metric)};
+  for (std::size_t n = 0; n < stock.corners.size(); ++n) {
+    if (!LabelTextArea(stock, n, setting.Margin()).Empty()) continue;
+    if (setting.margin) {
+      throw Refusal{"margin= leaves no room inside a label of " + LengthText(stock.labelWidth, stock.metric) + " x " +
+                    LengthText(stock.labelHeight, stock.metric)};
+    }
+    throw Refusal{"label " + std::to_string(n + 1) + " of " + stock.name + " has no room for text inside its margin of " +
+                  LengthText(setting.Margin(), stock.metric)};
+  }
+}
+
+// The form prints from a label's top-left corner, which a CD label or an
+// ellipse has no text at.
+void CheckLayout(const StockSetting& setting) {
+  const StockShape shape = setting.stock.shape;
+  if (setting.layout == TextLayoutKind::kForm && (shape == StockShape::kCd || shape == StockShape::kEllipse)) {
+    throw Refusal{"layout=form prints from a label's top left corner, and the labels of " + setting.stock.name +
+                  " are " + (shape == StockShape::kCd ? "CD labels" : "ellipses") + ": use layout=label"};
   }
 }
 
@@ -257,14 +308,9 @@ void CheckMargin(const StockSetting& setting) {
 
 StockSettingResult ParseStockSetting(std::string_view text, const CatalogueSource& catalogue) {
   StockSetting setting;
-  if (Trimmed(text).empty()) return {setting, {}};
-  std::vector<Item> items;
-  for (std::size_t at = 0;;) {
-    const std::size_t comma = text.find(',', at);
-    items.push_back(ItemOf(text.substr(at, comma == std::string_view::npos ? std::string_view::npos : comma - at)));
-    if (comma == std::string_view::npos) break;
-    at = comma + 1;
-  }
+  if (Trimmed(text).empty()) return {setting, {}, {}};
+  const std::vector<Item> items = ItemsOf(text);
+  std::string notice;
   try {
     std::vector<const Item*> options;
     if (items.front().hasValue && IsStockKey(items.front().key)) {
@@ -277,21 +323,26 @@ StockSettingResult ParseStockSetting(std::string_view text, const CatalogueSourc
         }
       }
       setting.stock = CustomStock(stockItems);
-      if (const std::optional<std::string> problem = StockProblem(setting.stock)) {
+      if (const std::optional<std::string> problem = StockProblem(setting.stock, StockFit::kExact)) {
         throw Refusal{"the custom stock cannot be used: " + *problem};
       }
     } else {
       setting.stock = NamedStock(items.front().text, catalogue);
       for (std::size_t n = 1; n < items.size(); ++n) options.push_back(&items[n]);
+      if (const std::optional<std::string> past = PastThePaper(setting.stock)) {
+        notice = *past + "; the text is set on the part of each label on the paper";
+      }
     }
-    std::optional<std::string_view> start;
-    for (const Item* item : options) TakeOption(*item, setting, start);
+    std::optional<std::string> start;
+    std::set<std::string> given;
+    for (const Item* item : options) TakeOption(*item, setting, start, given);
     if (start) CheckStart(*start, setting);
     CheckMargin(setting);
+    CheckLayout(setting);
   } catch (const Refusal& refusal) {
     return Refused(refusal.message);
   }
-  return {std::move(setting), {}};
+  return {std::move(setting), {}, std::move(notice)};
 }
 
 std::string StockSettingFromEnvironment() {

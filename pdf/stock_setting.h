@@ -3,9 +3,10 @@
 // how. It is a stock, then options after commas in any order:
 //
 //   a stock      a built-in name ("5160", "l7160"), a brand and part of
-//                gLabels' catalogue ("avery 5160", "Herma-4283"), or a
-//                custom stock's items: paper=, width=, height=, columns=,
-//                rows=, left=, top=, hpitch=, vpitch=
+//                gLabels' catalogue ("avery 5160", "Herma-4283"; "\\," for
+//                a comma in the name), or a custom stock's items: paper=,
+//                width=, height=, columns=, rows=, left=, top=, hpitch=,
+//                vpitch=
 //   start=N      the first print begins on label N of the sheet
 //   outline      every label's edge drawn, for a test print
 //   margin=L     the margin inside each label (else the stock's)
@@ -20,7 +21,7 @@
 //                right-to-left line from the right one; centre (center):
 //                each line centred across
 //
-// Lengths carry their unit: mm, in or pt.
+// Lengths carry their unit: mm, in or pt. Each option is given once.
 
 #include <functional>
 #include <optional>
@@ -61,6 +62,9 @@ struct StockSetting {
 struct StockSettingResult {
   std::optional<StockSetting> setting;
   std::string message;
+  // For a setting that can be used: what to tell once all the same, in one
+  // line (a catalogue's labels that pass their paper); empty for most.
+  std::string notice;
 };
 
 // Gives the catalogue, read when it is first asked for: only a brand and

@@ -42,6 +42,10 @@ LabelTextPlace PlaceLabelText(const TextFrame& frame, const LineMetrics& font, d
   if (longest * size > frame.width) size = frame.width / longest;
   if (count * font.height * size > frame.height) size = std::min(size, frame.height / (count * font.height));
   size = std::max(size, kSmallestTextSize);
+  // A frame too low for one line at the smallest size (a small label, a
+  // label mostly off its paper) takes its line smaller still: the text
+  // never stands past its frame.
+  size = std::min(size, frame.height / (font.ascent + font.descent));
 
   LabelTextPlace place;
   place.size = size;

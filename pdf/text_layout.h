@@ -65,7 +65,8 @@ struct LabelTextPlace {
 
 // `longest`: the widest line's width in ems (at 1 pt); `lines`: the
 // label's lines, empty ones at its end not counted (at least 1). More than
-// five lines are set smaller to fit down, and past 5 pt closed up.
+// five lines are set smaller to fit down, and past 5 pt closed up; a frame
+// lower than one line of 5 pt sets it smaller still.
 LabelTextPlace PlaceLabelText(const TextFrame& frame, const LineMetrics& font, double runSize, double longest,
                               int lines);
 

@@ -187,5 +187,27 @@ TEST_F(CommandLineTest, ASettingThatFailsItsCheckStopsTheStartWithStatusTwo) {
   EXPECT_EQ(Run({"--help"}).status, 0);
 }
 
+// A setting that can be used but is worth a word is told once, and the
+// program starts all the same.
+TEST_F(CommandLineTest, ASettingsNoticeIsToldAndTheStartGoesOn) {
+  line.settings.push_back({"KORVAN_STOCK", [](std::string_view value) -> std::optional<std::string> {
+                             if (value == "bad") return std::string("not a label stock");
+                             return std::nullopt;
+                           },
+                           [](std::string_view value) -> std::optional<std::string> {
+                             if (value == "edge") return std::string("its labels pass the paper");
+                             return std::nullopt;
+                           }});
+  environment["KORVAN_STOCK"] = "edge";
+  const Outcome told = Run({});
+  EXPECT_EQ(told.status, 42);
+  EXPECT_EQ(told.err, "korvan: KORVAN_STOCK=edge: its labels pass the paper\n");
+  EXPECT_EQ(told.screenRuns, 1);
+  environment["KORVAN_STOCK"] = "bad";
+  EXPECT_EQ(Run({}).err, "korvan: KORVAN_STOCK=bad: not a label stock\n");
+  environment["KORVAN_STOCK"] = "plain";
+  EXPECT_EQ(Run({}).err, "");
+}
+
 }  // namespace
 }  // namespace korvan

@@ -37,7 +37,8 @@ class PrintCommandTest : public ::testing::Test {
   }
 
   Outcome Print(const std::vector<std::string>& arguments, const std::string& input = "") {
-    PrintHost host{files, printer, [this] { return notes; }, progressShown, [this] { return now += 100; }};
+    PrintHost host{files, printer, [this] { return notes; }, progressShown, [this] { return now += 100; },
+                   [](const RunTimeError& error) { return "the printer was " + error.reason; }};
     std::istringstream in(input);
     std::ostringstream out, err;
     Outcome outcome;
@@ -65,7 +66,11 @@ TEST_F(PrintCommandTest, RefusesWhatItCannotUseAndPrintsNothing) {
       {{"--bogus", "smith"}, "korvan: print: unknown option \"--bogus\"\n"},
       {{"--label"}, "korvan: print: option --label needs a value\n"},
       {{"--label", "home", "smith"}, "korvan: print: too many names: \"smith\"\n"},
-      {{"--copies", "2", "smith"}, "korvan: print: --copies goes with --label\n"},
+      {{"--copies", "2", "--copies-column", "N", "--from", "a.csv"}, "korvan: print: --copies and --copies-column: give one of them\n"},
+      {{"--from", "a.csv", "--groups"}, "korvan: print: --groups is for korvan import: korvan import FILE --groups lists them\n"},
+      {{"--households", "smith"}, "korvan: print: the options of korvan import go with --from\n"},
+      {{"--from", "a.csv", "--households=all"}, "korvan: print: --households=\"all\": give --households or --households=family\n"},
+      {{"smith", "--copies", "0"}, "korvan: print: --copies \"0\": give a number from 1 to 32767\n"},
       {{"--label", "home", "--copies", "0"}, "korvan: print: --copies \"0\": give a number from 1 to 32767\n"},
       {{"--label", "home", "--copies", "32768"}, "korvan: print: --copies \"32768\": give a number from 1 to 32767\n"},
       {{"--label", "home", "--copies", "2x"}, "korvan: print: --copies \"2x\": give a number from 1 to 32767\n"},
@@ -97,6 +102,40 @@ TEST_F(PrintCommandTest, PrintsAListASavedLabelAndAFileEachAsOneJob) {
   EXPECT_EQ(printer.abandoned, (std::vector<bool>{false, false, false, false}));
 }
 
+// Copies of every label, one label's copies after another, as one job:
+// of a list, of a file, and of each row as its column says.
+TEST_F(PrintCommandTest, CopiesOfEachLabelComeOneAfterAnother) {
+  EXPECT_EQ(Print({"smith", "--copies", "2"}).status, 0);
+  EXPECT_EQ(Print({"--from", "-", "--copies", "3"}, "Bo Ek,  PO Box 7\n").status, 0);
+  const Outcome column = Print({"--from", "-", "--header", "--copies-column", "Cards"},
+                               "Name,Street,Town,State,ZIP,Cards\nAnn Lee,4 Elm Road,\"Oakdale, OH\",,,2\nCy,,,,,0\n"
+                               "Di,,,,,x\nBo Ek,  PO Box 7,,,,\n");
+  EXPECT_EQ(column.status, 1);
+  EXPECT_EQ(column.err, "korvan: print: row 4: Cards \"x\" is no number of copies from 0 to 32767, left out\n");
+  EXPECT_EQ(printer.jobs, (std::vector<std::string>{kAnnPrinted + kAnnPrinted + kBoPrinted + kBoPrinted, kBoPrinted + kBoPrinted + kBoPrinted,
+                                                    kAnnPrinted + kAnnPrinted + kBoPrinted}));
+  const Outcome vcard = Print({"--from", "-", "--copies-column", "Cards"}, "BEGIN:VCARD\r\nFN:Ann\r\nEND:VCARD\r\n");
+  EXPECT_EQ(vcard.status, 2);
+  EXPECT_EQ(vcard.err, "korvan: print: --copies-column is for CSV files, and standard input is a vCard file; nothing was printed\n");
+}
+
+// The bounds of --copies are the menu's: 32767 copies print, one job.
+TEST_F(PrintCommandTest, TheMostCopiesArePrinted) {
+  const Outcome most = Print({"--label", "home", "--copies", "32767"});
+  EXPECT_EQ(most.status, 0) << most.err;
+  ASSERT_EQ(printer.jobs.size(), 1u);
+  EXPECT_EQ(printer.jobs[0].size(), 32767 * kAnnPrinted.size());
+}
+
+// Empty labels wait for one with text; those at the file's end, after the
+// last with text, are printed too, as the rows that made them asked.
+TEST_F(PrintCommandTest, EmptyLabelsAtTheEndOfAFileArePrinted) {
+  const Outcome outcome = Print({"--from", "-", "--lines", "1"}, "Ann,x\n,y\n,z\n");
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  const std::string emptyLabel = "\r\n\r\n\r\n\r\n\r\n\r\n";
+  EXPECT_EQ(printer.jobs, (std::vector<std::string>{"Ann\r\n\r\n\r\n\r\n\r\n\r\n" + emptyLabel + emptyLabel}));
+}
+
 TEST_F(PrintCommandTest, AFileIsReadAsTheImportReadsItWithItsReports) {
   // Empty labels are held back until one with text comes; one that
   // changed is told, and makes the status 1.
@@ -119,14 +158,16 @@ TEST_F(PrintCommandTest, AFailureIsToldWithHowFarItGotAndGivesStatusOne) {
   printer.failAt = 50;  // in the second label
   const Outcome atAByte = Print({"smith"});
   EXPECT_EQ(atAByte.status, 1);
-  EXPECT_EQ(atAByte.err, "korvan: print: printing the list SMITH stopped at label 2 of 2: Out of paper\n");
+  EXPECT_EQ(atAByte.err, "korvan: print: printing the list SMITH stopped at label 2 of 2: Out of paper\n"
+                        "korvan: print: the printer was \n");
   EXPECT_EQ(printer.abandoned.back(), true);
 
   printer.failAt = -1;
   printer.jobFailure = PrinterFailure::kIoError;
   const Outcome atTheEnd = Print({"--label", "home", "--copies", "4"});
   EXPECT_EQ(atTheEnd.status, 1);
-  EXPECT_EQ(atTheEnd.err, "korvan: print: printing 4 copies of a label failed as the job ended, after 4 copies: Device I/O error\n");
+  EXPECT_EQ(atTheEnd.err, "korvan: print: printing 4 copies of a label failed as the job ended, after 4 copies: Device I/O error\n"
+                          "korvan: print: the printer was \n");
 
   printer.jobFailure = PrinterFailure::kNone;
   WriteBytes(directory.path() / "SHORT.LPI", kAnn + "\"Cy\"\r\n");
@@ -134,6 +175,36 @@ TEST_F(PrintCommandTest, AFailureIsToldWithHowFarItGotAndGivesStatusOne) {
   EXPECT_EQ(shortList.status, 1);
   EXPECT_EQ(shortList.err, "korvan: print: printing the list SHORT stopped at label 2: Input past end of file\n");
   EXPECT_EQ(printer.jobs.back(), kAnnPrinted) << "the label before the faulty one is printed";
+}
+
+// A printer that cannot be opened has printed nothing: every source says
+// so in one wording, at its first label, then which printer it was; the
+// progress, shown, stands at 0.
+TEST_F(PrintCommandTest, APrinterThatCannotBeOpenedStopsAtTheFirstLabelAndIsNamed) {
+  WriteBytes(directory.path() / "PLAIN.LPI", "\"Ann\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n\"\"\r\n" + kBo);
+  const struct {
+    std::vector<std::string> arguments;
+    std::string input;
+    std::string failure;
+  } cases[] = {
+      // Common lines, which go straight from the file into the printer's room.
+      {{"plain"}, "", "printing the list PLAIN stopped at label 1 of 2"},
+      {{"smith"}, "", "printing the list SMITH stopped at label 1 of 2"},
+      {{"--label", "home", "--copies", "2"}, "", "printing 2 copies of a label stopped at copy 1 of 2"},
+      {{"--from", "-"}, "Ann Lee,4 Elm Road\nBo Ek\n", "printing the labels of standard input stopped at label 1"},
+  };
+  progressShown = true;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    printer.openFailures = 1;
+    const Outcome outcome = Print(c.arguments, c.input);
+    EXPECT_EQ(outcome.status, 1);
+    const std::string told = outcome.err.substr(outcome.err.rfind('\r') + 1);
+    EXPECT_TRUE(told.starts_with("korvan: print: 0 ")) << told;
+    EXPECT_EQ(told.substr(told.find('\n') + 1),
+              "korvan: print: " + c.failure + ": Device unavailable\nkorvan: print: the printer was \n");
+  }
+  EXPECT_EQ(printer.bytes, "");
 }
 
 TEST_F(PrintCommandTest, ThePrintersOwnNotesAreToldAndGiveStatusOne) {

@@ -120,6 +120,44 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"Ann Lee", "4 Elm Road", "Oakdale OH 44120", "", ""},
                      {"Eve Dubois", "3 rue de la Paix", "Bâtiment A", "75002 Paris", "France"}},
                     0, ExportRead("Thunderbird")},
+        // Apple's X-ABADR decides no country that the address itself names:
+        // Perú keeps its line under --country US; one the address lacks is
+        // named from it.
+        ContactCase{"AppleCountryCodesUnderTheAddresssOwnCountry", "apple-abadr.vcf", "", kUs,
+                    {{"Ana Ruiz", "Av. Larco 345", "Lima 15074", "Perú", ""},
+                     {"Ann Lee", "4 Elm Road", "Oakdale OH 44120", "", ""},
+                     {"Jo Maier", "Marienplatz 1", "80331 München", "Germany", ""}},
+                    0, kVcardRead},
+        // An export recognised by its first row whose address columns are
+        // partly other programs' words: read where they can be, the rest
+        // told, the home address keeping its ZIP.
+        ContactCase{"PartlyRecognisedExport", "outlook-like.csv", "", kUs,
+                    {{"Ann Lee", "1 Market St", "Oakdale OH 44121", "", ""}}, 1,
+                    ExportRead("Outlook") + "korvan: import: the first row names no column Outlook writes for \"Business "
+                                            "Country/Region\", \"Home State\": those parts of the addresses are not on the labels\n"
+                                            "korvan: import: LIST.LPI written: 1 label from 1 row, with the changes above\n"},
+        ContactCase{"PartlyRecognisedExportAtHome", "outlook-like.csv", "", {"--country=US", "--address=home"},
+                    {{"Ann Lee", "4 Elm Road", "Oakdale 44120", "", ""}}, 1,
+                    "korvan: import: the first row is the header of contacts exported by Outlook: one label a contact, of its "
+                    "name, the street lines of its address, the town line as its country writes it, and the country unless it "
+                    "is US\n"
+                    "korvan: import: the address of each contact: the home address\n"
+                    "korvan: import: the first row names no column Outlook writes for \"Business Country/Region\", \"Home "
+                    "State\": those parts of the addresses are not on the labels\n"
+                    "korvan: import: LIST.LPI written: 1 label from 1 row, with the changes above\n"},
+        // An iPhone's export with a PHOTO and a stray CR before every CR LF.
+        ContactCase{"IphoneCrCrLf", "iphone-photo.vcf", "", kUs, {{"Ann Lee", "4 Elm Road", "Oakdale OH 44120", "", ""}}, 0,
+                    kVcardRead},
+        // Outlook's extended address above the street, as its own LABEL
+        // has it; the blanks of a field left out; a contact without any
+        // name told.
+        ContactCase{"OutlookExtendedAddressBlanksAndNoName", "outlook-extended.vcf", "", kUs,
+                    {{"Ann Lee", "TheOffice", "1600 Amphitheatre Pkwy", "Mountain View CA 94043", ""},
+                     {"9 Oak Lane", "Boston MA 02134", "", "", ""}},
+                    1,
+                    kVcardRead + "korvan: import: the contact at line 10: no name (FN, N and ORG are empty), so its label "
+                                 "begins with the address\n"
+                                 "korvan: import: LIST.LPI written: 2 labels from 2 contacts, with the changes above\n"},
         // Names by header, as gLabels users pick merge fields: the export's
         // header row is skipped without --header.
         ContactCase{"GoogleContactsCsvByColumnNames", "google-contacts.csv", "",
@@ -169,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(
         // More lines than a label has: the street lines share one first.
         ContactCase{"MoreLinesThanFive", "",
                     Card("FN:Ann Lee\r\nORG:Acme\r\nADR:;Unit 4;1 Dock Rd\\nHarbour Yard\\nEast Quay;Oakdale;;44120;Freedonia\r\n"),
-                    {"--org"}, {{"Ann Lee", "Acme", "1 Dock Rd, Harbour Yard, East Quay, Unit 4", "Oakdale 44120", "Freedonia"}}, 1,
+                    {"--org"}, {{"Ann Lee", "Acme", "Unit 4, 1 Dock Rd, Harbour Yard, East Quay", "Oakdale 44120", "Freedonia"}}, 1,
                     "korvan: import: @ is a vCard file: one label a contact, of its name, its organisation, the street lines of "
                     "its address, the town line as its country writes it, and the country (--country names yours, which is left "
                     "out)\n"
@@ -177,19 +215,24 @@ INSTANTIATE_TEST_SUITE_P(
                     "korvan: import: the contact at line 1 (\"Ann Lee\"): 8 lines, more than a label's five: street lines joined\n"
                     "korvan: import: line 5: longer than the label's 35 characters (42)\n"
                     "korvan: import: LIST.LPI written: 1 label from 1 contact, with the changes above\n"},
-        // Lines that are no property, a card inside a card (2.1's AGENT),
-        // and a file that ends before END:VCARD.
+        // Lines that are no property, a card inside a card (2.1's AGENT)
+        // read as a contact of its own and told, and a file that ends
+        // before END:VCARD.
         ContactCase{"BrokenAndNested", "",
                     "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:Ann Lee\r\nstray words\r\nAGENT:\r\nBEGIN:VCARD\r\nFN:Bo Ek\r\n"
                     "ADR:;;Agent St;X;;;\r\nEND:VCARD\r\nADR:;;4 Elm Road;Oakdale;;;\r\nEND:VCARD\r\nnoise\r\n"
                     "BEGIN:VCARD\r\nFN:Cy Fox\r\nADR:;;9 Oak Lane;Oakdale;;;\r\n",
                     {},
-                    {{"Ann Lee", "4 Elm Road", "Oakdale", "", ""}, {"Cy Fox", "9 Oak Lane", "Oakdale", "", ""}}, 1,
+                    {{"Bo Ek", "Agent St", "X", "", ""}, {"Ann Lee", "4 Elm Road", "Oakdale", "", ""},
+                     {"Cy Fox", "9 Oak Lane", "Oakdale", "", ""}},
+                    1,
                     kUnknownCountry + "korvan: import: line 4: no property (a name, a colon and a value), left out\n"
+                                      "korvan: import: line 6: a vCard inside the contact at line 1 (2.1's AGENT, or a card "
+                                      "without its END:VCARD), read as a contact of its own\n"
                                       "korvan: import: line 12: outside any vCard, left out\n"
                                       "korvan: import: the contact at line 13 (\"Cy Fox\"): the file ends before its END:VCARD; "
                                       "read as it stands\n"
-                                      "korvan: import: LIST.LPI written: 2 labels from 2 contacts, with the changes above\n"},
+                                      "korvan: import: LIST.LPI written: 3 labels from 3 contacts, with the changes above\n"},
         // The control-code glyphs and a photo of which nothing is held.
         ContactCase{"GlyphsOfControlCodes", "",
                     Card("FN:Ann ♪ Lee\r\nPHOTO;ENCODING=b:" + std::string(300000, 'A') + "\r\nADR:;;4 Elm ◙ Road;→ Oakdale;;;\r\n"),

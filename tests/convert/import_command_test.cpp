@@ -226,6 +226,18 @@ INSTANTIATE_TEST_SUITE_P(
                     "korvan: import: --lines 1++2: a + with no column beside it" + kTry},
         RefusalCase{"TooManyColumns", {"@", "a", "--lines", kSixtyFiveColumns}, "a\n",
                     "korvan: import: --lines " + kSixtyFiveColumns + " names more than 64 columns" + kTry},
+        RefusalCase{"CopiesAreForPrint", {"@", "a", "--copies", "2"}, "a\n",
+                    "korvan: import: --copies is for korvan print: a list holds each label once" + kTry},
+        RefusalCase{"CopiesColumnIsForPrint", {"@", "a", "--copies-column", "N"}, "a\n",
+                    "korvan: import: --copies-column is for korvan print: a list holds each label once" + kTry},
+        RefusalCase{"GroupsTakesNoListName", {"@", "a", "--groups"}, "a\n", "korvan: import: too many names: \"a\"" + kTry},
+        RefusalCase{"AGroupAndTheGroups", {"@", "--groups", "--group", "x"}, "a\n",
+                    "korvan: import: --group and --groups: give one of them" + kTry},
+        RefusalCase{"AnEmptySort", {"@", "a", "--sort", ""}, "a\n", "korvan: import: --sort needs name, postcode or a column's name" + kTry},
+        RefusalCase{"SortByNameOfAPlainCsv", {"@", "a", "--sort", "name"}, "Ann Lee,4 Elm Road\n",
+                    "korvan: import: --sort name needs a file that says which field is the surname (a vCard file or a contact "
+                    "export), and the first row of this file is no export's: give --sort with the column's name (and --header); "
+                    "nothing was changed\n"},
         RefusalCase{"AnAddressOfNoKind", {"@", "a", "--address", "summer"}, "a\n",
                     "korvan: import: --address \"summer\": give home, work or pref" + kTry},
         RefusalCase{"ColumnZero", {"@", "a", "--lines", "0"}, "a\n",
@@ -247,6 +259,54 @@ INSTANTIATE_TEST_SUITE_P(
                     "korvan: import: @: row 1, column 2: a quote opens a cell and is never closed, so the rest of the file "
                     "would be that one cell; nothing was changed\n"}),
     [](const ::testing::TestParamInfo<RefusalCase>& param) { return std::string(param.param.name); });
+
+// A header of as many columns as the first row holds whole: its last is
+// found by name.
+TEST_F(ConvertTest, TheLastColumnOfTheWidestHeldHeaderIsFoundByName) {
+  std::string header, row;
+  for (int column = 1; column <= 1024; ++column) {
+    header += (column > 1 ? "," : "") + std::string("c") + std::to_string(column);
+    row += (column > 1 ? "," : "") + std::string("v") + std::to_string(column);
+  }
+  const CommandRun run = Import({Put("wide.csv", header + "\n" + row + "\n"), "wide", "--header", "--lines", "c1,c1024"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Bytes("WIDE.LPI"), ListBytes({{"v1", "v1024", "", "", ""}}));
+}
+
+TEST_F(ConvertTest, TheGroupsOfAFileAreListedAndNothingIsWritten) {
+  const std::string file =
+      Put("contacts.vcf", "BEGIN:VCARD\r\nFN:Ann\r\nCATEGORIES:Friends,Choir\r\nEND:VCARD\r\n"
+                          "BEGIN:VCARD\r\nFN:Bo\r\nCATEGORIES:friends\r\nEND:VCARD\r\nBEGIN:VCARD\r\nFN:Cy\r\nEND:VCARD\r\n");
+  const CommandRun run = Import({file, "--groups"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "Choir: 1 contact\nFriends: 2 contacts\n(in no group): 1 contact\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory.path()), std::filesystem::directory_iterator()), 1);
+}
+
+// What the user asked for is told and ends 0; the list holds the chosen,
+// merged, sorted labels.
+TEST_F(ConvertTest, AChristmasCardListIsChosenMergedAndSorted) {
+  const std::string file = Put(
+      "google.csv",
+      "First Name,Last Name,Phonetic First Name,File As,Labels,Address 1 - Street,Address 1 - City,Address 1 - Region,"
+      "Address 1 - Postal Code,Address 1 - Country\r\n"
+      "Jerry,Smith,,,* myContacts ::: Christmas,4 Elm Road,Oakdale,OH,44120,\r\n"
+      "Ann,Lee,,,* myContacts ::: Christmas,9 Oak Lane,Boston,MA,02134,\r\n"
+      "Bo,Ek,,,* myContacts,1 Dock Rd,Oakdale,OH,44121,\r\n"
+      "Beth,Smith,,,* myContacts ::: Christmas,4 Elm Road,Oakdale,OH,44120,\r\n");
+  const CommandRun run =
+      Import({file, "xmas", "--country", "US", "--group", "christmas", "--households", "--sort", "postcode"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err,
+            "korvan: import: the first row is the header of contacts exported by Google Contacts: one label a contact, of its "
+            "name, the street lines of its address, the town line as its country writes it, and the country unless it is US\n"
+            "korvan: import: the address of each contact: the preferred address, else the first\n"
+            "korvan: import: --group \"christmas\": 3 of 4 rows chosen\n"
+            "korvan: import: rows 2 and 5 (\"Jerry Smith\", \"Beth Smith\") share an address: one label, \"Jerry & Beth Smith\"\n");
+  EXPECT_EQ(Bytes("XMAS.LPI"),
+            ListBytes({{"Ann Lee", "9 Oak Lane", "Boston MA 02134", "", ""}, {"Jerry & Beth Smith", "4 Elm Road", "Oakdale OH 44120", "", ""}}));
+}
 
 TEST_F(ConvertTest, ADirectoryInTheFilesPlaceIsRefused) {
   const CommandRun run = Import({directory.path().string(), "a"});

@@ -455,12 +455,15 @@ TEST_F(RealBinaryTest, AFileSizeLimitIsADiskFullWithTheOldListKept) {
   EXPECT_EQ(Names(), (std::set<std::string>{"SMITH.LPI", "in.csv"}));
 }
 
+// The output holds the CSV up to the limit: a failure after writing,
+// status 1, told once, by the export itself, with the system's reason.
 TEST_F(RealBinaryTest, AnExportAtAFileSizeLimitIsToldNotKilled) {
   Put("SMITH.LPI", ListBytes(std::vector<LabelRecord>(5000, {"Ann Lee", "4 Elm Road", "Oakdale", "", ""})));
   Binary korvan({.arguments = {"export", "smith"}, .fileSizeLimit = 4096}, directory.path(), outputs.path());
-  EXPECT_EQ(korvan.Wait(), 2) << "128 + 25 is an end by SIGXFSZ";
-  // Told once, by the export itself.
-  EXPECT_EQ(korvan.Errors(), "korvan: export: standard output could not be written\n");
+  EXPECT_EQ(korvan.Wait(), 1) << "128 + 25 is an end by SIGXFSZ";
+  EXPECT_EQ(korvan.Errors(),
+            "korvan: export: standard output could not be written: File too large; the CSV there is not whole\n");
+  EXPECT_EQ(fs::file_size(outputs.path() / "out"), 4096u);
 }
 
 TEST_F(RealBinaryTest, AnExportWhoseReaderStopsEndsQuietly) {

@@ -4,10 +4,13 @@
 # command with keys from a pipe and with --help, the printer examples, the
 # scripting example, a packager's build and the install. Every path to the
 # program that the README or the manual names must be where the program is.
+# Nothing is written outside build/: the installs go to a staging folder
+# there (DESTDIR), and the login shells have their HOME there.
 set -eu
 root=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$root"
-work=$(mktemp -d)
+mkdir -p "$root/build"
+work=$(mktemp -d "$root/build/readme-commands.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 failures=0
 
@@ -64,6 +67,15 @@ for path in $(grep -ohE '(\./)?build/[A-Za-z0-9_./-]*korvan\b' README.md doc/kor
   [ -x "$path" ] || fail "the documented path $path is not the program"
 done
 
+# The set-up's first run without a printer, into a file in HOME.
+line=$(readme_line "KORVAN_LPT1=\$HOME/labels.prn ./scripts/run")
+printf "+ %s\n" "printf '5\\ry' | $line"
+mkdir "$work/first"
+status=0
+printf '5\ry' | HOME="$work/first" sh -c "$line" >"$work/first.out" 2>/dev/null || status=$?
+[ "$status" -eq 0 ] || fail "'$line' gave status $status"
+cmp -s "$work/first.out" "$work/cleared-screen" || fail "'$line' did not end at the exit question"
+
 # The printer examples, with keys from a pipe in a folder of their own; HOME
 # is that folder. Leaving at once, they print nothing, wherever the printer.
 mkdir "$work/printer"
@@ -91,6 +103,21 @@ printf 'Ann Lee\r\n4 Elm Road\r\nOakdale, OH\r\n\r\n\r\n\r\n' >"$work/label"
 cmp -s "$work/script/out.prn" "$work/label" || fail "'$line' did not print the label to out.prn"
 cmp -s "$work/script/last-screen.txt" "$work/cleared-screen" || fail "'$line' wrote no last screen"
 
+# The same in a folder with no list at all, as the README tells it: the
+# listing fails before the name is asked for, the print lost is told, and
+# the keys go on to the exit.
+mkdir "$work/nolist"
+ln -s "$root/build" "$work/nolist/build"
+printf "+ %s\n" "$line (no list)"
+status=0
+(cd "$work/nolist" && sh -c "$line") 2>"$work/nolist.err" || status=$?
+[ "$status" -eq 1 ] || fail "'$line' without any list gave status $status"
+[ "$(cat "$work/nolist.err")" = "korvan: printing a mailing list failed: File not found" ] ||
+  fail "'$line' without any list said: $(cat "$work/nolist.err")"
+grep -q "korvan: printing a mailing list failed: File not found" README.md ||
+  fail "the README does not say what the example says without any list"
+cmp -s "$work/nolist/last-screen.txt" "$work/cleared-screen" || fail "'$line' without any list did not end at the exit question"
+
 # A packager's build: the default options, no warning. In parallel here,
 # the command as it stands.
 line=$(readme_line "cmake -S . -B build/package")
@@ -100,17 +127,28 @@ CMAKE_BUILD_PARALLEL_LEVEL=$(nproc) sh -c "$line" >"$work/package.log" 2>&1 || s
 [ "$status" -eq 0 ] || { tail -n 30 "$work/package.log" >&2; fail "'$line' gave status $status"; }
 if grep -n "warning" "$work/package.log" >&2; then fail "the packager's build warned"; fi
 
-# The install as root, then the program and its page by name from a fresh
-# login shell, as a newcomer meets them.
+# The install, into a staging folder under build/ (DESTDIR), then the
+# program and its page by name from a fresh login shell, as a newcomer meets
+# them: its HOME under build/ too, its .profile putting the staged folders
+# on PATH and MANPATH (Debian's /etc/profile sets PATH anew, so one passed
+# in would not reach the shell).
 line=$(readme_line "cmake --install build/release --prefix")
-printf "+ %s\n" "$line"
+printf "+ %s\n" "DESTDIR=build/... $line"
+installed="$work/installed"
 status=0
-sh -c "$line" >/dev/null || status=$?
+DESTDIR="$installed" sh -c "$line" >/dev/null || status=$?
 [ "$status" -eq 0 ] || fail "'$line' gave status $status"
-found=$(env -i HOME="$HOME" TERM=dumb sh -l -c 'korvan --version && man -w korvan' 2>&1) ||
+home="$work/home"
+mkdir "$home"
+cat >"$home/.profile" <<PROFILE
+PATH="$installed/usr/local/bin:\$PATH"
+MANPATH="$installed/usr/local/share/man:"
+export PATH MANPATH
+PROFILE
+found=$(env -i HOME="$home" TERM=dumb sh -l -c 'command -v korvan && korvan --version && man -w korvan' 2>&1) ||
   fail "a login shell does not find korvan and its page: $found"
 case "$found" in
-  "Korvan 1.8"*korvan.1*) ;;
+  "$installed/usr/local/bin/korvan"*"Korvan 1.8"*"$installed/usr/local/share/man/man1/korvan.1"*) ;;
   *) fail "a login shell found: $found" ;;
 esac
 
@@ -128,7 +166,7 @@ while IFS= read -r line; do
   printf "+ %s\n" "$line"
   rm -f "$work/print/out.prn"
   status=0
-  (cd "$work/print" && env -i HOME="$HOME" TERM=dumb KORVAN_LPT1="$work/print/out.prn" sh -l -c "cd '$work/print' && $line" \
+  (cd "$work/print" && env -i HOME="$home" TERM=dumb KORVAN_LPT1="$work/print/out.prn" sh -l -c "cd '$work/print' && $line" \
     >"$work/print.out" 2>"$work/print.err") || status=$?
   [ "$status" -eq 0 ] || { cat "$work/print.err" >&2; fail "'$line' gave status $status"; }
   [ -s "$work/print/out.prn" ] || fail "'$line' printed nothing"

@@ -110,7 +110,7 @@ TEST(CommandLineEndToEndClosed, AnExportWithStandardOutputClosedFails) {
   options.arguments = {"-c", "exec \"$0\" export smith <&- >&-", KORVAN_BINARY};
   const PipedRun run = RunPiped("", options);
   EXPECT_EQ(run.exitStatus, 2);
-  EXPECT_EQ(run.errors, "korvan: export: standard output could not be written\n");
+  EXPECT_EQ(run.errors, "korvan: export: standard output could not be written: Bad file descriptor\n");
 }
 
 }  // namespace

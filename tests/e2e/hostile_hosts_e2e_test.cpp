@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 // The status after a report of an error no route handles.
 constexpr int kStatusAfterReport = 1;
 
-constexpr const char kNotice[] = "Korvan needs a terminal of at least 80 x 25; please enlarge this one.";
+constexpr const char kNotice[] = "Korvan needs a terminal of at least 80 x 24; please enlarge this one.";
 
 // One thing done to the run, in order.
 struct Step {

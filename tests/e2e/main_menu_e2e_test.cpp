@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <vterm.h>
 
+#include <regex>
 #include <string>
 
 #include "tests/e2e/screen_picture.h"
@@ -114,7 +115,7 @@ TEST(MainMenuEndToEnd, SmallTerminalHoldsKeysUntilEnlarged) {
   options.rows = 20;
   options.columns = 70;
   PtyTerminal terminal(options);
-  ASSERT_TRUE(terminal.WaitForText(1, 1, "Korvan needs a terminal of at least 80 x 25")) << terminal.ScreenText();
+  ASSERT_TRUE(terminal.WaitForText(1, 1, "Korvan needs a terminal of at least 80 x 24")) << terminal.ScreenText();
   ASSERT_TRUE(terminal.WaitForRawMode());
   terminal.Send("5\r");
   terminal.Settle(5s, 8s);  // past the title's pause: the keys are still queued
@@ -131,6 +132,34 @@ TEST(RedirectedEndToEnd, PipedKeysAndCapturedOutputGiveTheLastScreenAsText) {
   EXPECT_EQ(run.errors, "");
   // The exit question's Y cleared the screen: 25 empty lines.
   EXPECT_EQ(run.output, std::string(25, '\n'));
+}
+
+// The last screen is the run's output: one that cannot be written fails
+// the run, told on standard error, as a command's output that cannot be
+// written does. A report the run ended with still stands last.
+TEST(RedirectedEndToEnd, ALastScreenThatCannotBeWrittenFailsTheRunAndSaysWhy) {
+  const std::string kCannot = "korvan: cannot write the last screen on standard output: ";
+  const struct {
+    const char* name;
+    const char* keys;
+    const char* output;  // the shell's redirection of standard output
+    std::string errors;  // a regular expression
+  } cases[] = {
+      {"closed", "5\ry", ">&-", kCannot + "Bad file descriptor\n"},
+      {"full", "5\ry", ">/dev/full", kCannot + "No space left on device\n"},
+      {"full, after a report", "4\r", ">/dev/full",
+       kCannot + "No space left on device\n"
+                 "korvan: File not found in line No line number in module KORVAN   at address [0-9A-F]{4}:[0-9A-F]{4}\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunOptions options = Korvan();
+    options.binary = "/bin/sh";
+    options.arguments = {"-c", std::string("exec \"$0\" ") + c.output, KORVAN_BINARY};
+    const PipedRun run = RunPiped(c.keys, options);
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_TRUE(std::regex_match(run.errors, std::regex(c.errors))) << run.errors;
+  }
 }
 
 TEST(RedirectedEndToEnd, TerminalKeysWithCapturedOutput) {

@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <regex>
 #include <string>
-#include <thread>
 
 #include "tests/e2e/menu_steps.h"
 #include "tests/support/pty_terminal.h"
@@ -125,6 +125,181 @@ TEST_F(PrintCommandEndToEnd, ShowsItsProgressWhereStandardErrorIsATerminal) {
   EXPECT_EQ(quiet.Output(), "");
 }
 
+// A printer that cannot be opened, with standard error a terminal, where
+// the progress is shown: the print stops at its first label, told in the
+// menu's words with the printer named, and ends with status 1.
+class PrinterNotThere : public PrintCommandEndToEnd, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(PrinterNotThere, StopsAtTheFirstLabelAndNamesThePrinter) {
+  const std::string setting = GetParam();
+  // Lines of under 80 bytes, which go from the list straight into the
+  // printer's room, as most lists' do.
+  WriteBytes(directory.path() / "PLAIN.LPI", QuotedLines({"Ann Lee", "4 Elm Road", "Oakdale, OH", "", ""}) +
+                                                QuotedLines({"Bo Ek", "PO Box 7", "", "", ""}));
+  RunOptions options = Korvan(setting, {"print", "plain"});
+  if (setting.empty()) {
+    if (fs::exists("/dev/usb/lp0") || fs::exists("/dev/lp0")) GTEST_SKIP() << "this machine has a printer device";
+    options.environment.erase("KORVAN_LPT1");
+  }
+  PtyTerminal terminal(options);
+  EXPECT_EQ(terminal.WaitForExit(), 1) << terminal.Output();
+  const std::string shown = terminal.Output();
+  // (With its rate after it, once a millisecond has passed.)
+  EXPECT_NE(shown.find("\rkorvan: print: 0 of 2 labels [....................]"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("\r\nkorvan: print: printing the list PLAIN stopped at label 1 of 2: Device unavailable ("),
+            std::string::npos)
+      << shown;
+  EXPECT_NE(shown.find("\r\nkorvan: print: the printer was "), std::string::npos) << shown;
+  EXPECT_NE(shown.find("chooses it: a printer device, a file, |command, pdf:FILE or pdf|command (see korvan(1))\r\n"),
+            std::string::npos)
+      << shown;
+}
+
+INSTANTIATE_TEST_SUITE_P(Printers, PrinterNotThere, ::testing::Values("", "/no/such/dir/x.prn", "pdf:/no/such/x.pdf"),
+                         [](const auto& param) {
+                           return std::string(param.index == 0 ? "Unset" : param.index == 1 ? "File" : "PdfFile");
+                         });
+
+// --from a pipe or a FIFO that brings nothing yet: a request to end ends
+// the print at once with 128 + the signal, as it ends the import, whether
+// or not the input comes or ends after it; nothing is printed.
+struct WaitCase {
+  const char* name;
+  bool fifo;  // a FIFO that no writer has opened; else a pipe kept open
+  int signal;
+};
+
+void PrintTo(const WaitCase& c, std::ostream* out) { *out << c.name; }
+
+class WaitingForInput : public PrintCommandEndToEnd, public ::testing::WithParamInterface<WaitCase> {};
+
+TEST_P(WaitingForInput, EndsAtOnceOnARequestToEnd) {
+  const WaitCase& c = GetParam();
+  const std::string fifo = Path("addresses");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  RunOptions options = Korvan(Path("out.prn"), {"print", "--from", c.fifo ? fifo : "-", "--quiet"});
+  if (!c.fifo) {
+    options.pipedInput = "";
+    options.keepInputOpen = true;
+  }
+  PtyTerminal terminal(options);
+  // Waiting, its handlers on: it sleeps nowhere before it waits for input.
+  ASSERT_TRUE(terminal.WaitUntil([&] { return ReadProcessFacts(terminal.Pid()).state == 'S'; }));
+  terminal.Signal(c.signal);
+  EXPECT_EQ(terminal.WaitForExit(3s), 128 + c.signal) << terminal.Output();
+  EXPECT_FALSE(fs::exists(Path("out.prn")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, WaitingForInput,
+                         ::testing::Values(WaitCase{"PipeTerminate", false, SIGTERM},
+                                           WaitCase{"PipeInterrupt", false, SIGINT},
+                                           WaitCase{"FifoHangUp", true, SIGHUP},
+                                           WaitCase{"FifoTerminate", true, SIGTERM}),
+                         [](const auto& one) { return std::string(one.param.name); });
+
+// A file cut short under the reader: the printer command truncates it to
+// 1,000 bytes as the first of the job reaches it, long before the print
+// can have read it all (the command's pipe full, the print waits). The
+// print is refused with status 2, not taken as whole where the file ended.
+TEST_F(PrintCommandEndToEnd, AFileCutShortWhileItIsReadIsRefused) {
+  std::string rows;
+  for (int n = 0; rows.size() < 2'000'000; ++n) rows += "Name " + std::to_string(n) + ",Street " + std::to_string(n) + "\n";
+  WriteBytes(directory.path() / "big.csv", rows);
+  const std::string command = "|head -c 1 > /dev/null; truncate -s 1000 '" + Path("big.csv") + "'; cat > '" + Path("out.prn") + "'";
+  const PipedRun run = RunPiped("", Korvan(command, {"print", "--from", Path("big.csv")}));
+  EXPECT_EQ(run.exitStatus, 2) << run.errors;
+  EXPECT_EQ(run.errors.rfind("korvan: print: " + Path("big.csv") + " was cut short while it was read: it holds 1000 bytes now, and ", 0),
+            0u)
+      << run.errors;
+  EXPECT_EQ(fs::file_size(Path("big.csv")), 1000u);
+}
+
+// The program a job-control shell runs in the foreground; 0 until it has one.
+pid_t ForegroundChild(pid_t shell) {
+  const std::string children = ReadBytes("/proc/" + std::to_string(shell) + "/task/" + std::to_string(shell) + "/children");
+  return children.empty() ? 0 : static_cast<pid_t>(std::stol(children));
+}
+
+// A job-control shell that runs the print; once it is stopped, says so,
+// waits for a line and continues it in the foreground, the shell's status
+// the print's.
+const std::string kStopThenGoOn =
+    "set -m\n"
+    "\"$0\" \"$@\"\n"
+    "printf 'stopped\\n'\n"
+    "read answer < /dev/tty\n"
+    "fg\n";
+
+struct StopCase {
+  const char* name;
+  std::string (*setting)(const std::string& directory);
+  std::vector<std::string> arguments;
+  const char* printed;  // the file the printer makes
+};
+
+void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
+
+class StopAndContinue : public PrintCommandEndToEnd, public ::testing::WithParamInterface<StopCase> {};
+
+// Ctrl+Z, the terminal's stop key as the shell delivers it: the print stops
+// at once where it waits (for input, for a printer command to end), the
+// terminal the shell's; a printer command, in a session of its own, goes
+// on meanwhile. After fg the print goes on to its end.
+TEST_P(StopAndContinue, StopsAtOnceAndGoesOnWhenContinued) {
+  const StopCase& c = GetParam();
+  RunOptions options = Korvan(c.setting(directory.path().string()), c.arguments);
+  options.shellScript = kStopThenGoOn;
+  const bool fromInput = c.arguments[1] == "--from";
+  if (fromInput) {
+    options.pipedInput = "";
+    options.keepInputOpen = true;
+  }
+  PtyTerminal terminal(options);
+  pid_t print = 0;
+  ASSERT_TRUE(terminal.WaitUntil([&] {
+    print = ForegroundChild(terminal.Pid());
+    return print != 0 && ReadProcessFacts(print).state == 'S';
+  }));
+  const bool command = c.setting(directory.path().string()).starts_with("|");
+  if (command) {
+    ASSERT_TRUE(terminal.WaitUntil([&] { return fs::exists(Path("command.pid")) && !ReadBytes(Path("command.pid")).empty(); }));
+  }
+
+  terminal.SignalForeground(SIGTSTP);
+  ASSERT_TRUE(terminal.WaitForText(1, 1, "stopped")) << terminal.ScreenText();
+  EXPECT_EQ(ReadProcessFacts(print).state, 'T');
+  if (command) {
+    const pid_t sleeper = std::stoi(ReadBytes(Path("command.pid")));
+    EXPECT_NE(ReadProcessFacts(sleeper).state, 'T') << "the command stopped with the print";
+    EXPECT_EQ(kill(sleeper, 0), 0);
+  }
+  // The shell reads the line: the terminal is its own.
+  terminal.Send("\r");
+  ASSERT_TRUE(terminal.WaitUntil([&] { return ReadProcessFacts(print).state != 'T'; }));
+  if (fromInput) {
+    terminal.SendInput("Ann Lee,4 Elm Road\n");
+    terminal.CloseInput();
+  }
+  if (command) WriteBytes(Path("release"), "");
+  EXPECT_EQ(terminal.WaitForExit(), 0) << terminal.Output();
+  EXPECT_TRUE(fs::exists(Path(c.printed)) && fs::file_size(Path(c.printed)) > 0) << c.printed;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Printers, StopAndContinue,
+    ::testing::Values(
+        StopCase{"FileWhileItWaitsForInput", [](const std::string& d) { return d + "/out.prn"; },
+                 {"print", "--from", "-", "--quiet"}, "out.prn"},
+        StopCase{"PdfWhileItWaitsForInput", [](const std::string& d) { return "pdf:" + d + "/out.pdf"; },
+                 {"print", "--from", "-", "--quiet"}, "out.pdf"},
+        StopCase{"CommandWhileItWaitsForTheCommand",
+                 [](const std::string& d) {
+                   return "|cat > '" + d + "/out.prn'; echo $$ > '" + d + "/command.pid'; while [ ! -e '" + d +
+                          "/release' ]; do sleep 0.05; done";
+                 },
+                 {"print", "--label", "home", "--quiet"}, "out.prn"}),
+    [](const auto& one) { return std::string(one.param.name); });
+
 // A command that takes nothing: the print waits for it until SIGTERM (or
 // SIGINT, Ctrl+C in a shell: no break here), which stops the command's
 // process group and ends the print with 128 + the signal.
@@ -138,7 +313,9 @@ TEST_P(EndingSignal, InTheMiddleEndsTheJobInOrder) {
   PtyTerminal terminal(Korvan("|echo $$ > '" + pidFile + "'; exec sleep 60", {"print", "big", "--quiet"}));
   ASSERT_TRUE(terminal.WaitUntil([&] { return fs::exists(pidFile) && !ReadBytes(pidFile).empty(); }));
   const pid_t command = std::stoi(ReadBytes(pidFile));
-  std::this_thread::sleep_for(100ms);
+  // In the middle: the command started, the print waiting for it to read,
+  // asleep in its wait, the only one once the command has begun.
+  ASSERT_TRUE(terminal.WaitUntil([&] { return ReadProcessFacts(terminal.Pid()).state == 'S'; }));
   terminal.Signal(GetParam());
   EXPECT_EQ(terminal.WaitForExit(3s), 128 + GetParam());
   // The command is gone with the job.

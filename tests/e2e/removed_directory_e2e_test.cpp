@@ -52,18 +52,28 @@ TEST_F(RemovedDirectoryEndToEnd, ImportIsRefusedWithPathNotFound) {
   EXPECT_EQ(run.errors, "korvan: import: GONE.LPI: Path not found; nothing was changed\n");
 }
 
-TEST_F(RemovedDirectoryEndToEnd, ExportFindsNoList) {
-  const PipedRun run = RunInGone("export GONE");
-  EXPECT_EQ(run.exitStatus, 2);
-  EXPECT_EQ(run.errors, "korvan: export: GONE.LPI: File not found\n");
+// A removed directory holds no file: the list to read is a path not found,
+// as the one to make is.
+TEST_F(RemovedDirectoryEndToEnd, ExportAndPrintSayPathNotFound) {
+  const PipedRun exported = RunInGone("export GONE");
+  EXPECT_EQ(exported.exitStatus, 2);
+  EXPECT_EQ(exported.errors, "korvan: export: GONE.LPI: Path not found\n");
+  const PipedRun printed = RunInGone("print GONE");
+  EXPECT_EQ(printed.exitStatus, 2);
+  EXPECT_EQ(printed.errors, "korvan: print: the list GONE: Path not found (GONE.LPI: No such file or directory)\n");
+  const PipedRun label = RunInGone("print --label GONELBL");
+  EXPECT_EQ(label.exitStatus, 2);
+  EXPECT_EQ(label.errors,
+            "korvan: print: the saved label GONELBL: Path not found (GONELBL.LP1: No such file or directory)\n");
 }
 
 TEST_F(RemovedDirectoryEndToEnd, TheProgramTellsTheFilesItCouldNotMake) {
   // Choice 3 finds no list and puts its route in force; the list and the
-  // label cannot be made.
+  // label cannot be made. The print that found no list is told too.
   const PipedRun run = RunInGone("", "3\r2\rgonetwo\r1\rAnn\r\r\r\r\rYYgonelbl\r5\ry");
   EXPECT_EQ(run.exitStatus, 1);
   EXPECT_EQ(run.errors,
+            "korvan: printing a mailing list failed: File not found\n"
             "korvan: writing the list GONETWO failed: Path not found (GONETWO.LPI: No such file or directory)\n"
             "korvan: saving the label GONELBL failed: Path not found (GONELBL.LP1: No such file or directory)\n");
 }

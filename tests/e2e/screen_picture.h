@@ -5,6 +5,7 @@
 #include <array>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "tests/support/pty_terminal.h"
 
@@ -52,17 +53,17 @@ inline std::string GlyphText(char32_t glyph) {
   return "U+" + std::to_string(static_cast<unsigned>(glyph));
 }
 
-// Every cell that differs, in words (the first 20). Blank cells are compared
+// Every cell that differs, in words (the first 20), the window's rows 1 to
+// `rows` against the picture's rows from `top` on. Blank cells are compared
 // by glyph and background only: their foreground and blink cannot be seen.
-// After the program's end, ncurses has given the bottom row back to the shell
-// in the terminal's own colours: pass lastRow 24 there.
-inline std::string Differences(const PtyTerminal& terminal, const Picture& want, int lastRow = 25) {
+inline std::string ViewDifferences(const PtyTerminal& terminal, const Picture& want, int top, int rows) {
   std::string report;
   int count = 0;
-  for (int row = 1; row <= lastRow; ++row) {
+  for (int line = 1; line <= rows; ++line) {
+    const int row = top + line - 1;
     for (int column = 1; column <= 80; ++column) {
       const ExpectedCell& expected = want.At(row, column);
-      const ShownCell got = terminal.CellAt(row, column);
+      const ShownCell got = terminal.CellAt(line, column);
       const int foreground = DosColour(got.foreground);
       const int background = DosColour(got.background);
       const bool blank = expected.glyph == U' ';
@@ -70,15 +71,23 @@ inline std::string Differences(const PtyTerminal& terminal, const Picture& want,
                         (blank || (foreground == expected.foreground && got.blink == expected.blink && !got.bold));
       if (same) continue;
       if (++count > 20) continue;
-      report += "row " + std::to_string(row) + ", column " + std::to_string(column) + ": want " +
-                GlyphText(expected.glyph) + " " + ColourName(expected.foreground) + " on " +
-                ColourName(expected.background) + (expected.blink ? " blinking" : "") + ", got " +
-                GlyphText(got.glyph) + " " + ColourName(foreground) + " on " + ColourName(background) +
-                (got.blink ? " blinking" : "") + (got.bold ? " bold" : "") + "\n";
+      report += "row " + std::to_string(row) + (line != row ? " (window row " + std::to_string(line) + ")" : "") +
+                ", column " + std::to_string(column) + ": want " + GlyphText(expected.glyph) + " " +
+                ColourName(expected.foreground) + " on " + ColourName(expected.background) +
+                (expected.blink ? " blinking" : "") + ", got " + GlyphText(got.glyph) + " " +
+                ColourName(foreground) + " on " + ColourName(background) + (got.blink ? " blinking" : "") +
+                (got.bold ? " bold" : "") + "\n";
     }
   }
   if (count > 20) report += "... " + std::to_string(count - 20) + " more\n";
   return report;
+}
+
+// The picture's rows 1 to lastRow against the window's. After the program's
+// end, ncurses has given the bottom row back to the shell in the terminal's
+// own colours: pass lastRow 24 there.
+inline std::string Differences(const PtyTerminal& terminal, const Picture& want, int lastRow = 25) {
+  return ViewDifferences(terminal, want, 1, lastRow);
 }
 
 // The date as the header shows it; runs are made with TZ=UTC.
@@ -124,6 +133,23 @@ inline Picture ExitQuestionPicture() {
   for (int row = 17; row <= 19; ++row) question.Fill(row, 1, 25, U' ', 15, 0).Fill(row, 26, 55, U' ', 15, 5);
   question.Text(18, 32, "Are you sure? Y/N", 15, 5);
   return question;
+}
+
+// The picture of the mailing-list entry screen with the name "smith" and
+// the given label rows typed from row 10.
+inline Picture MailingListPicture(const std::vector<std::string>& rows) {
+  Picture picture;
+  picture.Text(1, 1, HeaderDate(), 15, 4);
+  picture.Text(1, 33, " Korvan Program v1.8", 15, 1);
+  picture.Fill(2, 1, 80, U'▒', 15, 0);
+  picture.Text(3, 1, "Enter a file name using 8 or fewer letters.", 15, 0);
+  picture.Text(4, 1, "smith", 15, 0);
+  picture.Text(6, 1, "Enter information just as it will appear on the label", 15, 0);
+  picture.Text(7, 1, "Enter <end> at the first line to stop.", 15, 0);
+  picture.Text(8, 1, "You must stay within these lines.", 15, 0);
+  picture.Text(9, 3, "|________________________________|", 15, 0);
+  for (std::size_t i = 0; i < rows.size(); ++i) picture.Text(10 + static_cast<int>(i), 1, rows[i], 15, 0);
+  return picture;
 }
 
 }  // namespace korvan::testing

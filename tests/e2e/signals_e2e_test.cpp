@@ -35,23 +35,6 @@ rlim_t VirtualMemorySize(pid_t process) {
   return 0;
 }
 
-// The picture of the mailing-list entry screen with the name "smith" and
-// the given label rows typed from row 10.
-Picture MailingListPicture(const std::vector<std::string>& rows) {
-  Picture picture;
-  picture.Text(1, 1, HeaderDate(), 15, 4);
-  picture.Text(1, 33, " Korvan Program v1.8", 15, 1);
-  picture.Fill(2, 1, 80, U'▒', 15, 0);
-  picture.Text(3, 1, "Enter a file name using 8 or fewer letters.", 15, 0);
-  picture.Text(4, 1, "smith", 15, 0);
-  picture.Text(6, 1, "Enter information just as it will appear on the label", 15, 0);
-  picture.Text(7, 1, "Enter <end> at the first line to stop.", 15, 0);
-  picture.Text(8, 1, "You must stay within these lines.", 15, 0);
-  picture.Text(9, 3, "|________________________________|", 15, 0);
-  for (std::size_t i = 0; i < rows.size(); ++i) picture.Text(10 + static_cast<int>(i), 1, rows[i], 15, 0);
-  return picture;
-}
-
 // Starts a mailing list "smith" and types two lines and part of a third.
 void TypeTwoLinesAndAHalf(PtyTerminal& terminal) {
   ASSERT_TRUE(WaitForMenu(terminal)) << terminal.ScreenText();
@@ -231,10 +214,10 @@ TEST(ResizeEndToEnd, ShrunkWindowShowsTheNoticeThenThePictureWhole) {
   ASSERT_TRUE(terminal.WaitForText(22, 40, "12")) << terminal.ScreenText();
 
   terminal.Resize(20, 60);
-  const std::string notice = "Korvan needs a terminal of at least 80 x 25; please enlarge this one.";
+  const std::string notice = "Korvan needs a terminal of at least 80 x 24; please enlarge this one.";
   ASSERT_TRUE(terminal.WaitForText(1, 1, notice.substr(0, 60))) << terminal.ScreenText();
   terminal.Settle();
-  EXPECT_EQ(terminal.ScreenText(), "Korvan needs a terminal of at least 80 x 25; please enlarge" + std::string(24, '\n'));
+  EXPECT_EQ(terminal.ScreenText(), "Korvan needs a terminal of at least 80 x 24; please enlarge" + std::string(24, '\n'));
   EXPECT_FALSE(terminal.CursorVisible());
 
   terminal.Resize(25, 80);
@@ -257,7 +240,7 @@ TEST(ResizeEndToEnd, ShrunkJustAboveTheCursorTheNoticeStandsOnAClearedWindow) {
   ASSERT_TRUE(WaitForMenu(terminal)) << terminal.ScreenText();
   ASSERT_EQ(terminal.CursorRow(), 22);
   terminal.Resize(21, 80);
-  const std::string notice = "Korvan needs a terminal of at least 80 x 25; please enlarge this one.";
+  const std::string notice = "Korvan needs a terminal of at least 80 x 24; please enlarge this one.";
   ASSERT_TRUE(terminal.WaitForText(1, 1, notice)) << terminal.ScreenText();
   terminal.Settle();
   EXPECT_EQ(terminal.ScreenText(), notice + std::string(24, '\n'));

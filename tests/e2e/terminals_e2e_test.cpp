@@ -206,8 +206,10 @@ TEST_P(TerminalTypes, MenuNoticeAndCursorAsTheTerminalCanShowThem) {
   EXPECT_EQ(Differences(terminal, kind, notice, 22, 22), "");
   ASSERT_TRUE(terminal.WaitForText(22, 20, "Enter Selection --> ", kMenuTimeout)) << terminal.ScreenText();
 
+  // The print lost under the route is told at the end: status 1.
   terminal.Send("5\ry");
-  EXPECT_EQ(terminal.WaitForExit(), 0);
+  EXPECT_EQ(terminal.WaitForExit(), 1);
+  EXPECT_NE(terminal.Output().find("korvan: printing a mailing list failed: File not found\r\n"), std::string::npos);
   // The terminal's own cursor back, visible.
   EXPECT_TRUE(terminal.CursorVisible());
   if (kind.cursor.decscusr) {

@@ -65,6 +65,8 @@ TEST_F(ErrorRouteFlow, EveryReadErrorOfASavedLabelReturnsToTheMenuAndFilesOpenAg
             "reading the saved label SHORT failed: Input past end of file\n");
 }
 
+// The print is lost before a name is asked for: told at the end, as a
+// name not found is, and the run ends with status 1.
 TEST_F(ErrorRouteFlow, ChoiceThreeInAnEmptyDirectoryShowsTheBlinkingNoticeForFourSeconds) {
   keys.Type("3\r").Then([&] {
     ExpectMenuShown();
@@ -72,7 +74,8 @@ TEST_F(ErrorRouteFlow, ChoiceThreeInAnEmptyDirectoryShowsTheBlinkingNoticeForFou
     EXPECT_GE(fake.clock.slept, 8000);
   });
   keys.Type("5\ry");
-  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Run(), kExitFailed);
+  EXPECT_EQ(Untold(), "printing a mailing list failed: File not found\n");
 }
 
 TEST_F(ErrorRouteFlow, ChoiceThreeShowsNoNoticeForOtherErrors) {

@@ -42,6 +42,7 @@ TEST_F(RemovedDirectoryFlow, ChoiceThreeListsNothingAndUnderARouteTheFilesLostAr
   keys.Type("2\rlist\r1\rAnn Lee\r\r\r\r\rYYhome\r5\ry");
   EXPECT_EQ(Run(), kExitFailed);
   EXPECT_EQ(Untold(),
+            "printing a mailing list failed: File not found\n"
             "writing the list LIST failed: Path not found (DIR/LIST.LPI: No such file or directory)\n"
             "saving the label HOME failed: Path not found (DIR/HOME.LP1: No such file or directory)\n");
 }

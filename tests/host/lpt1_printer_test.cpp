@@ -431,22 +431,29 @@ INSTANTIATE_TEST_SUITE_P(
 // The command has ended, its error output unread, before the run ends: what
 // it wrote is taken when it is reaped, not lost with it.
 TEST_F(Lpt1PrinterTest, ErrorOutputOfACommandThatEndedBeforeTheRunsEndIsKept) {
-  Lpt1Printer printer("|echo 'lp: queue gone' >&2; exit 4");
+  const fs::path pidFile = dir / "pid";
+  const std::string command = "echo $$ > '" + pidFile.string() + "'; echo 'lp: queue gone' >&2; exit 4";
+  Lpt1Printer printer("|" + command);
   PrinterChannel channel(printer);
   const std::vector<Text> label = {"Ann Lee", "", "", "", ""};
   channel.BeginRun();
   channel.SendLines(label, 1);
   channel.SendGathered();
-  // Looked at without reaping it: the command has ended.
-  for (;;) {
+  // Looked at without reaping it, bounded: this command, no other child,
+  // has ended.
+  bool ended = false;
+  for (int waited = 0; waited < 10'000 && !ended; ++waited) {
+    const std::string pid = fs::exists(pidFile) ? ReadBytes(pidFile) : "";
     siginfo_t info{};
-    if (waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0) break;
-    usleep(1000);
+    ended = pid.ends_with("\n") &&
+            waitid(P_PID, static_cast<id_t>(std::stol(pid)), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0;
+    if (!ended) usleep(1000);
   }
+  ASSERT_TRUE(ended) << "the command did not end";
   EXPECT_EQ(ErrorOf([&] { channel.EndRun(); }), kDeviceIoError);
-  EXPECT_EQ(printer.FailureNotes(),
-            "korvan: the printer command \"echo 'lp: queue gone' >&2; exit 4\" ended with exit status 4; the last it "
-            "wrote on its error output:\n  lp: queue gone\n");
+  EXPECT_EQ(printer.FailureNotes(), "korvan: the printer command \"" + command +
+                                        "\" ended with exit status 4; the last it wrote on its error output:\n"
+                                        "  lp: queue gone\n");
 }
 
 TEST_F(Lpt1PrinterTest, ErrorOutputOfAJobThatSucceedsIsNoFailure) {

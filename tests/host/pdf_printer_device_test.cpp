@@ -50,7 +50,8 @@ TEST(PrinterSettingChecks, Lpt1IsRefusedAtStartWithoutItsCommandOrFileOrInAPdfFo
       {"pdf| \t ", false, "pdf| needs the command to run, such as pdf|lp -d office"},
       {"|", true, "| needs the command to run, such as |lp -d labels -o raw"},
       {"|   ", false, "| needs the command to run, such as |lp -d labels -o raw"},
-      {"pdf:  ", false, std::nullopt},  // a file named so
+      {"pdf: \t", false, "pdf: needs the name of the file to write, such as pdf:labels.pdf"},
+      {"pdf: x", false, std::nullopt},  // a file whose name begins with a blank
       {"pdf:labels.pdf", true, "the font /x/Mono.ttf cannot be loaded, which the PDF label printer needs"},
       {"pdf|lp", true, "the font /x/Mono.ttf cannot be loaded, which the PDF label printer needs"},
       // The text printer needs no font, and is met as a printer at a print.

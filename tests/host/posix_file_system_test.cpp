@@ -141,7 +141,8 @@ TEST_F(PosixFileSystemTest, ARemovedCurrentDirectoryMakesNothingAnywhere) {
 
   EXPECT_EQ(ErrorOf([&] { slot.OpenForWriting("list", ".lpi"); }), kPathNotFound);
   EXPECT_EQ(inGone.FailureReason(), (dir / "gone" / "LIST.LPI").string() + ": No such file or directory");
-  EXPECT_EQ(ErrorOf([&] { slot.OpenForReading("list", ".lpi"); }), kFileNotFound);
+  // It holds no file to read either: the path, not the file, is missing.
+  EXPECT_EQ(ErrorOf([&] { slot.OpenForReading("list", ".lpi"); }), kPathNotFound);
   std::vector<DirectoryEntry> entries;
   EXPECT_EQ(inGone.List(inGone.CurrentDirectory(), entries), FileFailure::kNone);
   EXPECT_TRUE(entries.empty());

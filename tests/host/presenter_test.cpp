@@ -7,9 +7,11 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 #include <vterm.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdint>
 #include <string>
@@ -25,10 +27,12 @@ namespace {
 
 class PresenterTest : public ::testing::Test {
  protected:
+  explicit PresenterTest(int rows = 25) : rows_(rows) {}
+
   void SetUp() override {
     std::setlocale(LC_ALL, "C.UTF-8");
     struct winsize size {};
-    size.ws_row = 25;
+    size.ws_row = static_cast<unsigned short>(rows_);
     size.ws_col = 80;
     ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, &size), 0);
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
@@ -38,7 +42,7 @@ class PresenterTest : public ::testing::Test {
     options.keyboard = false;
     options.type = "xterm-256color";
     ASSERT_TRUE(terminal_.Start(options));
-    vterm_ = vterm_new(25, 80);
+    vterm_ = vterm_new(rows_, 80);
     vterm_set_utf8(vterm_, 1);
     screen_ = vterm_obtain_screen(vterm_);
     vterm_screen_reset(screen_, 1);
@@ -75,6 +79,29 @@ class PresenterTest : public ::testing::Test {
     return VTERM_COLOR_IS_INDEXED(&colour) ? colour.indexed.idx : -1;
   }
 
+  // The window takes a new size, as a terminal's user gives it: the
+  // presenter is told of it by the caller, as SIGWINCH would.
+  void ResizeTo(int rows) {
+    rows_ = rows;
+    struct winsize size {};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = 80;
+    ioctl(master_, TIOCSWINSZ, &size);
+    vterm_set_size(vterm_, rows, 80);
+  }
+
+  // The terminal's row as text, trailing blanks removed.
+  std::string RowText(int row) {
+    std::string text;
+    for (int column = 1; column <= 80; ++column) {
+      const char32_t glyph = CellAt(row, column).chars[0];
+      text += glyph == 0 ? ' ' : static_cast<char>(glyph);
+    }
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+  }
+
+  int rows_;
   int master_ = -1;
   int slave_ = -1;
   Terminal terminal_;
@@ -342,6 +369,163 @@ TEST_F(PresenterTest, ATerminalWithoutCursorColourGetsNone) {
   EXPECT_FALSE(sent.empty());
   EXPECT_EQ(sent.find("\x1b]12;"), std::string::npos);
   EXPECT_EQ(sent.find("\x1b]112"), std::string::npos);
+}
+
+// A window of 24 rows: 24 of the picture's 25 rows are shown, the view
+// following the cursor's row whether the cursor is shown or not.
+class TwentyFourRowPresenterTest : public PresenterTest {
+ protected:
+  TwentyFourRowPresenterTest() : PresenterTest(24) {}
+
+  // Every row of the window holds the picture's row at its place in the
+  // view, and a shown cursor stands on its cell there.
+  void ExpectView(const TextScreen& screen, int top) {
+    for (int line = 1; line <= 24; ++line) {
+      std::string want;
+      for (int column = 1; column <= 80; ++column) want += static_cast<char>(screen.CellAt(top + line - 1, column).code);
+      while (!want.empty() && want.back() == ' ') want.pop_back();
+      EXPECT_EQ(RowText(line), want) << "window row " << line << ", picture row " << top + line - 1;
+    }
+    if (screen.GetCursorShape() != CursorShape::kHidden) {
+      VTermPos position{};
+      vterm_state_get_cursorpos(vterm_state_, &position);
+      EXPECT_EQ(position.row + top, screen.Row());
+      EXPECT_EQ(position.col + 1, std::min(screen.Column(), 80));
+    }
+  }
+
+  // Rows that tell themselves apart: "row 7 ..." and a tail of their own.
+  static void Rows(TextScreen& screen) {
+    screen.ClearScreen();
+    for (int row = 1; row <= 25; ++row) {
+      screen.SetCursorCell(row, 1);
+      screen.WriteText("row " + std::to_string(row) + " " + std::string(static_cast<std::size_t>(row * 2), static_cast<char>('a' + row % 26)));
+    }
+  }
+};
+
+TEST_F(TwentyFourRowPresenterTest, TheViewFollowsTheCursorsRowAndEveryRowIsRightAfterEachShift) {
+  Presenter presenter(terminal_, MonotonicMs);
+  ASSERT_TRUE(presenter.Fits());
+  TextScreen screen;
+  const struct Step {
+    const char* what;
+    void (*change)(TextScreen&);
+    int top;  // the picture row on the window's first row
+  } steps[] = {
+      {"cursor on row 1", [](TextScreen& s) { Rows(s); s.PlaceCursor(1, 1); }, 1},
+      {"cursor on row 24", [](TextScreen& s) { s.PlaceCursor(24, 80); }, 1},
+      {"hidden cursor on row 25", [](TextScreen& s) { s.PlaceCursor(25, 1); }, 2},
+      {"row 25 written full: the pending wrap stays on it",
+       [](TextScreen& s) { s.WriteText(std::string(80, 'z')); }, 2},
+      {"rows 1 and 25 change while the view stays",
+       [](TextScreen& s) {
+         s.SetCursorCell(1, 1);
+         s.WriteText("ONE");
+         s.SetCursorCell(25, 1);
+         s.WriteText("TWENTY-FIVE");
+       },
+       2},
+      {"back above row 25, row 1 changed meanwhile",
+       [](TextScreen& s) {
+         s.SetCursorCell(1, 1);
+         s.WriteText("uno");
+         s.PlaceCursor(3, 7);
+       },
+       1},
+      {"the region 10 to 25 scrolls under a cursor that stays on row 25",
+       [](TextScreen& s) {
+         s.SetTextRegion(10, 25);
+         s.PlaceCursor(25, 1);
+         s.WriteText("last");
+         s.EndLine();
+         s.WriteText("new");
+       },
+       2},
+      {"the cursor shown on row 25", [](TextScreen& s) { s.SetCursorShape(CursorShape::kUnderline); }, 2},
+      {"the shown cursor moves along row 25", [](TextScreen& s) { s.SetCursorCell(25, 40); }, 2},
+      {"cleared: rows 10 to 25 blank, the cursor on row 10",
+       [](TextScreen& s) {
+         s.ClearScreen();
+         s.WriteText("#1 ");
+       },
+       1},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change(screen);
+    presenter.Present(screen);
+    Drain();
+    ExpectView(screen, step.top);
+  }
+}
+
+// A shift moves the window's lines rather than sending them again: the
+// row that comes into view, and little else.
+TEST_F(TwentyFourRowPresenterTest, AShiftOfTheViewSendsOnlyTheRowThatComesIntoView) {
+  Presenter presenter(terminal_, MonotonicMs);
+  TextScreen screen;
+  Rows(screen);
+  screen.PlaceCursor(24, 1);
+  presenter.Present(screen);
+  const std::size_t whole = Drain().size();
+  const std::size_t handed = presenter.CellsHanded();
+
+  screen.PlaceCursor(25, 1);
+  presenter.Present(screen);
+  const std::size_t down = Drain().size();
+  ExpectView(screen, 2);
+  EXPECT_EQ(presenter.CellsHanded(), handed + 80) << "row 25, nothing else";
+  // A line feed at the bottom and row 25's 57 characters with their colours
+  // (96 bytes with xterm-256color), where every row anew costs about the
+  // whole window's.
+  EXPECT_LT(down, 150u) << "of " << whole << " for the whole window";
+
+  screen.PlaceCursor(24, 1);
+  presenter.Present(screen);
+  const std::size_t up = Drain().size();
+  ExpectView(screen, 1);
+  EXPECT_EQ(presenter.CellsHanded(), handed + 160) << "row 1, nothing else";
+  EXPECT_LT(up, 150u) << "a reverse index at the top and row 1";
+
+  presenter.Present(screen);
+  EXPECT_EQ(Drain(), "") << "no shift, nothing";
+}
+
+// Between 24 rows and more the view comes and goes; below 24 the notice
+// stands alone, asking for 80 x 24.
+TEST_F(TwentyFourRowPresenterTest, ResizesBetweenTwentyFourAndTwentyFiveRowsAndBelow) {
+  Presenter presenter(terminal_, MonotonicMs);
+  TextScreen screen;
+  Rows(screen);
+  screen.PlaceCursor(25, 1);
+  presenter.Present(screen);
+  Drain();
+  ExpectView(screen, 2);
+
+  ResizeTo(25);
+  presenter.Resize();
+  Drain();
+  EXPECT_EQ(RowText(1), "row 1 bb");
+  EXPECT_EQ(RowText(25), "row 25 " + std::string(50, 'z'));
+
+  ResizeTo(24);
+  presenter.Resize();
+  Drain();
+  ExpectView(screen, 2);
+
+  ResizeTo(23);
+  presenter.Resize();
+  Drain();
+  EXPECT_FALSE(presenter.Fits());
+  EXPECT_EQ(RowText(1), "Korvan needs a terminal of at least 80 x 24; please enlarge this one.");
+  for (int line = 2; line <= 23; ++line) EXPECT_EQ(RowText(line), "") << line;
+
+  ResizeTo(24);
+  presenter.Resize();
+  Drain();
+  EXPECT_TRUE(presenter.Fits());
+  ExpectView(screen, 2);
 }
 
 }  // namespace

@@ -442,6 +442,86 @@ TEST_F(PdfLabelPrinterTest, EveryStockSetsEachLabelInsideItsMarginFromTheLeftEdg
   }
 }
 
+const GlabelsCatalogue& FixtureCatalogue() {
+  static const GlabelsCatalogue catalogue(std::string(KORVAN_PDF_FIXTURES) + "/glabels/templates", "");
+  return catalogue;
+}
+
+// On a CD label, an ellipse, a label the paper cuts and a label small for
+// its margin, each label's words stand inside its text area (above a CD's
+// hole, on the paper), from its left edge, the block centred down it.
+TEST_F(PdfLabelPrinterTest, EachLabelsWordsStandInsideItsTextAreaFromItsLeftEdge) {
+  for (const char* labels : {"test brand cd-1", "test brand cd-card", "test brand el-1", "test brand edge-2",
+                             "test brand tiny", "roll"}) {
+    SCOPED_TRACE(labels);
+    const StockSettingResult parsed = ParseStockSetting(labels, FixtureCatalogue);
+    ASSERT_TRUE(parsed.setting) << parsed.message;
+    const StockSetting& setting = *parsed.setting;
+    const Stock& stock = setting.stock;
+    const int perPage = stock.LabelsPerPage() == 1 ? 1 : stock.LabelsPerPage();
+    std::vector<Label> labelsPrinted;
+    for (int n = 1; n <= perPage; ++n) labelsPrinted.push_back({"Ann " + std::to_string(n), "4 Elm Road", "", "", ""});
+    if (stock.labelHeight < 20) labelsPrinted.assign(static_cast<std::size_t>(perPage), Label{"Ann", "", "", "", ""});
+    const fs::path pdf = PrintWith(setting, {ChannelBytes(labelsPrinted)}).at(0);
+    const std::vector<Page> pages = Pages(pdf);
+    ASSERT_EQ(pages.size(), 1u);
+    for (int n = 0; n < perPage; ++n) {
+      SCOPED_TRACE("label " + std::to_string(n + 1));
+      const LabelPlace place = PlaceOfSlot(stock, n);
+      const TextArea area = LabelTextArea(stock, static_cast<std::size_t>(n), setting.Margin());
+      const double x = place.x + area.x, y = place.y + area.y;
+      const std::vector<Word> words = WordsIn(pages[0], place.x, place.y, stock.labelWidth, stock.labelHeight);
+      ASSERT_FALSE(words.empty());
+      double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
+      std::string text;
+      for (const Word& word : words) {
+        text += (text.empty() ? "" : " ") + word.text;
+        left = std::min(left, word.x), top = std::min(top, word.y);
+        right = std::max(right, word.right), bottom = std::max(bottom, word.bottom);
+      }
+      EXPECT_EQ(text, WordsOf(labelsPrinted[static_cast<std::size_t>(n)]));
+      EXPECT_GE(left, x - 0.05);
+      EXPECT_GE(top, y - 0.05);
+      EXPECT_LE(right, x + area.width + 0.05);
+      EXPECT_LE(bottom, y + area.height + 0.05);
+      EXPECT_NEAR(left, x, 0.5);
+      EXPECT_NEAR((top + bottom) / 2, y + area.height / 2, 1.0);
+    }
+    EXPECT_TRUE(cuts.empty());
+    fs::remove(pdf);
+  }
+}
+
+// The outline of a CD label is its disc and its hole; of an ellipse, the
+// ellipse, not the box it stands in.
+TEST_F(PdfLabelPrinterTest, OutlineDrawsACdsDiscAndHoleAndAnEllipse) {
+  const std::string bytes = ChannelBytes(NumberedLabels(1));
+  const auto print = [&](const char* labels) {
+    const StockSettingResult parsed = ParseStockSetting(labels, FixtureCatalogue);
+    EXPECT_TRUE(parsed.setting) << parsed.message;
+    return PrintWith(parsed.setting.value_or(StockSetting{}), {bytes}).at(0);
+  };
+  // The first CD's centre: 105 mm across (297.6 pt), 78.5 mm down (222.5 pt);
+  // its hole's edge 58.1 pt right of it, its rim 165.8 pt.
+  const fs::path plain = print("test brand cd-1");
+  const fs::path cd = print("test brand cd-1,outline");
+  EXPECT_EQ(DarkestNear(plain, 353, 222), 255);
+  EXPECT_LT(DarkestNear(cd, 353, 222), 230);   // the hole's edge
+  EXPECT_LT(DarkestNear(cd, 460, 222), 230);   // the rim
+  EXPECT_EQ(DarkestNear(cd, 320, 222), 255);   // in the hole
+  EXPECT_EQ(DarkestNear(cd, 135, 60), 255);    // the disc's square's corner
+  // The ellipse of 2.5 x 1.75 in from (36, 54): its left end at 117 down;
+  // the corner of its box stays blank.
+  const fs::path ellipse = print("test brand el-1,outline");
+  EXPECT_LT(DarkestNear(ellipse, 34, 117), 230);
+  EXPECT_EQ(DarkestNear(ellipse, 37, 57), 255);
+  // A card CD: its straight sides at 30 and 90 mm (85 and 255 pt), 78 mm
+  // down the middle of the first row.
+  const fs::path card = print("test brand cd-card,outline");
+  EXPECT_LT(DarkestNear(card, 83, 167), 230);
+  EXPECT_LT(DarkestNear(card, 251, 167), 230);
+}
+
 // In DejaVu Sans Mono, whose glyphs are 0.6021 of the size across and
 // whose line is 1.1641 of it: on a 4 x 2 in label five lines fit at 23 pt,
 // so the text is 14 pt, or what size= says; on 5160 five lines fit at

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,8 @@ constexpr double kA4Width = 595.2756, kA4Height = 841.8898;          // 210 x 29
 constexpr double kTolerance = Millimetres(0.1);
 
 // A catalogue held in memory: one Avery 5160 of its own geometry (unlike
-// the built-in's), an equivalent of it, a Herma part, and a CD label.
+// the built-in's), an equivalent of it, a Herma part, parts whose names hold
+// a comma and a backslash, a CD label, and a part that cannot be used.
 class FakeCatalogue : public StockCatalogue {
  public:
   explicit FakeCatalogue(bool installed) : installed_(installed) {
@@ -36,10 +38,10 @@ class FakeCatalogue : public StockCatalogue {
     avery.margin = Inches(0.1);
     avery.grids = {{3, 10, Inches(0.15625), Inches(0.5), Inches(2.78125), Inches(1)}};
     PlaceLabels(avery);
-    stocks_.push_back({"Avery", "5160", "", "Address Labels", "US Letter", avery, ""});
+    stocks_.push_back({"Avery", "5160", "", "Address Labels", "US Letter", avery, "", "/catalogue"});
     Stock same = avery;
     same.name = "Avery 8160";
-    stocks_.push_back({"Avery", "8160", "5160", "Address Labels", "US Letter", same, ""});
+    stocks_.push_back({"Avery", "8160", "5160", "Address Labels", "US Letter", same, "", "/catalogue"});
     Stock herma;
     herma.name = "Herma 4283";
     herma.pageWidth = kA4Width;
@@ -48,8 +50,25 @@ class FakeCatalogue : public StockCatalogue {
     herma.labelHeight = Millimetres(39);
     herma.grids = {{1, 6, Millimetres(9), Millimetres(31.5), Millimetres(192), Millimetres(39)}};
     PlaceLabels(herma);
-    stocks_.push_back({"Herma", "4283", "", "Arch File Labels", "A4", herma, ""});
-    stocks_.push_back({"Avery", "5931", "", "CD Labels", "US Letter", std::nullopt, "its labels are CD labels"});
+    stocks_.push_back({"Herma", "4283", "", "Arch File Labels", "A4", herma, "", "/catalogue"});
+    Stock spine = avery;
+    spine.name = "Neato Slimline CD Case, spine";
+    spine.margin = 7.5;
+    stocks_.push_back({"Neato", "Slimline CD Case, spine", "", "Case spine", "US Letter", spine, "", "/catalogue"});
+    Stock slash = herma;
+    slash.name = "Test back\\slash";
+    stocks_.push_back({"Test", "back\\slash", "", "", "A4", slash, "", "/catalogue"});
+    Stock cd = herma;
+    cd.name = "Test CD";
+    cd.shape = StockShape::kCd;
+    cd.labelWidth = cd.labelHeight = Millimetres(117);
+    cd.discRadius = Millimetres(58.5);
+    cd.holeRadius = Millimetres(20.5);
+    cd.grids = {{1, 2, Millimetres(46), Millimetres(20), 0, Millimetres(140)}};
+    PlaceLabels(cd);
+    stocks_.push_back({"Test", "CD", "", "CD", "A4", cd, "", "/catalogue"});
+    stocks_.push_back({"Avery", "5931", "", "CD Labels", "B5", std::nullopt, "its paper size \"B5\" is not in the catalogue's paper sizes",
+                       "/catalogue"});
   }
   std::string Source() const override { return installed_ ? "/catalogue" : ""; }
   const std::vector<CatalogueStock>& Stocks() const override { return stocks_; }
@@ -137,7 +156,8 @@ TEST(LabelSettingTest, ParsesStocksAndOptionsAndRefusesTheRestInOneLine) {
        "is not installed (Debian package glabels-data); korvan stocks lists the stocks",
        false},
       {"herma 9999", "refused: KORVAN_LABELS: unknown label stock \"herma 9999\" (korvan stocks lists the stocks)"},
-      {"avery 5931", "refused: KORVAN_LABELS: Avery 5931 cannot be used: its labels are CD labels"},
+      {"avery 5931",
+       "refused: KORVAN_LABELS: Avery 5931 cannot be used: its paper size \"B5\" is not in the catalogue's paper sizes"},
       // A custom stock: its items, then options, in any order.
       {"paper=a4,columns=3,rows=7,width=63.5mm,height=38.1mm,left=7.2mm,top=15.15mm,hpitch=66mm,vpitch=38.1mm",
        "custom margin=4.50"},
@@ -183,6 +203,46 @@ TEST(LabelSettingTest, ParsesStocksAndOptionsAndRefusesTheRestInOneLine) {
       {"5160,start=31", "refused: KORVAN_LABELS: start= takes a label from 1 to 30 on 5160, not \"31\""},
       {"5160,start=", "refused: KORVAN_LABELS: start= takes a label from 1 to 30 on 5160, not \"\""},
       {"5160,start=4x", "refused: KORVAN_LABELS: start= takes a label from 1 to 30 on 5160, not \"4x\""},
+      // An option given twice would leave one of the two unused.
+      {"5160,start=2,start=3", "refused: KORVAN_LABELS: start= is given twice"},
+      {"5160,margin=1mm,outline,MARGIN=2mm", "refused: KORVAN_LABELS: margin= is given twice"},
+      {"5160,outline,outline", "refused: KORVAN_LABELS: outline is given twice"},
+      {"paper=a4,width=1in,height=1in,layout=form,layout=label", "refused: KORVAN_LABELS: layout= is given twice"},
+      // A custom stock fits its paper exactly, whatever it leaves out, and
+      // no length of it or paper is past 200 in.
+      {"paper=a4,width=1e308mm,height=10mm",
+       "refused: KORVAN_LABELS: width= takes a length of at most 200 in (5080 mm), the largest paper, not \"1e308mm\""},
+      {"paper=a4,width=10mm,height=10mm,left=300in",
+       "refused: KORVAN_LABELS: left= takes a length of at most 200 in (5080 mm), the largest paper, not \"300in\""},
+      {"paper=a4,width=10mm,height=10mm,columns=1000,hpitch=200in",
+       "refused: KORVAN_LABELS: the custom stock cannot be used: its labels do not fit its paper: label 2 of 1000 passes "
+       "the paper's right edge by 4880 mm"},
+      {"paper=1e308mmx1e308mm,width=10mm,height=10mm",
+       "refused: KORVAN_LABELS: paper= is at most 200 in (5080 mm) a side, which PDF readers open, not "
+       "\"1e308mmx1e308mm\""},
+      {"paper=201inx10in,width=10in,height=10in",
+       "refused: KORVAN_LABELS: paper= is at most 200 in (5080 mm) a side, which PDF readers open, not \"201inx10in\""},
+      {"paper=200inx10in,width=200in,height=10in", "custom margin=4.50"},
+      {"paper=a4,width=70.3mm,height=38mm,columns=3",
+       "refused: KORVAN_LABELS: the custom stock cannot be used: its labels do not fit its paper: label 3 of 3 passes "
+       "the paper's right edge by 0.9 mm"},
+      {"paper=a4,width=63.5mm,height=38.1mm,columns=3,hpitch=63.3mm",
+       "refused: KORVAN_LABELS: the custom stock cannot be used: its labels overlap: label 1 of 3 and label 2 (the "
+       "pitch is smaller than the label)"},
+      {"paper=a4,width=70mm,height=297mm,columns=3", "custom margin=4.50"},
+      // A stock's own margin that leaves no room shrinks; margin= does not.
+      {"paper=a4,width=16mm,height=3mm", "custom margin=1.25"},
+      {"paper=a4,width=16mm,height=3mm,margin=1.5mm",
+       "refused: KORVAN_LABELS: margin= leaves no room inside a label of 16 mm x 3 mm"},
+      // A comma in a name is written \, (a backslash \\).
+      {"neato slimline cd case\\, spine,outline", "Neato Slimline CD Case, spine outline margin=7.50"},
+      {"neato slimline cd case, spine",
+       "refused: KORVAN_LABELS: unknown label stock \"neato slimline cd case\" (korvan stocks lists the stocks)"},
+      {"test back\\\\slash", "Test back\\slash margin=4.50"},
+      // The form prints from a label's corner, which a CD has no text at.
+      {"test cd,layout=form",
+       "refused: KORVAN_LABELS: layout=form prints from a label's top left corner, and the labels of Test CD are CD "
+       "labels: use layout=label"},
       {"5160,start=99999999999", "refused: KORVAN_LABELS: start= takes a label from 1 to 30 on 5160, not \"99999999999\""},
       {"roll,start=2", "refused: KORVAN_LABELS: start= is for sheets of labels; roll has one a page"},
   };
@@ -271,12 +331,20 @@ TEST(LabelStockTest, EveryBuiltInSheetFitsItsPaperCentredWithoutOverlap) {
   EXPECT_GE(a4, 3);
 }
 
-TEST(LabelStockTest, TheRollIsOneLabelAPageOfThreeAndAHalfByOneInch) {
+// The continuous labels: 15/16 in high on a 1 in pitch, so the margin and
+// the outline measure from the label and the 1/16 in gap lies below it.
+TEST(LabelStockTest, TheRollIsALabelOfFifteenSixteenthsOnAOneInchPitchOneAPage) {
   const Stock roll = RollStock();
   EXPECT_EQ(roll.name, "roll");
   EXPECT_DOUBLE_EQ(roll.pageWidth, 252);
   EXPECT_DOUBLE_EQ(roll.pageHeight, 72);
-  EXPECT_EQ(roll.LabelsPerPage(), 1);
+  EXPECT_DOUBLE_EQ(roll.labelWidth, 252);
+  EXPECT_DOUBLE_EQ(roll.labelHeight, 67.5);
+  ASSERT_EQ(roll.LabelsPerPage(), 1);
+  EXPECT_DOUBLE_EQ(roll.corners[0].y, 0);
+  const TextArea area = LabelTextArea(roll, 0, roll.margin);
+  EXPECT_DOUBLE_EQ(area.y, 4.5);
+  EXPECT_DOUBLE_EQ(area.height, 67.5 - 9);
   EXPECT_EQ(Parse("").setting->stock.name, "roll");
 }
 
@@ -298,29 +366,71 @@ Stock Grid(double width, double height, StockGrid grid, StockShape shape = Stock
 struct ProblemCase {
   const char* name;
   Stock stock;
-  const char* expected;  // empty: no problem
+  const char* exact;      // a custom stock's check; empty: no problem
+  const char* catalogue;  // a catalogue template's
 };
 
+// A custom stock must fit exactly; a catalogue's template may pass its
+// paper by up to 5 mm and its labels overlap by a sliver.
 TEST(LabelStockTest, AStockWhoseLabelsLeaveThePaperOrOverlapIsRefusedWithTheReason) {
   const double mm = Millimetres(1);
+  const double inf = std::numeric_limits<double>::infinity();
+  Stock hugePaper = Grid(50 * mm, 50 * mm, {1, 1, 0, 0, 0, 0});
+  hugePaper.pageWidth = Inches(200.01);
+  Stock cd = Grid(117 * mm, 117 * mm, {1, 2, 46 * mm, 20 * mm, 0, 120 * mm}, StockShape::kCd);
+  cd.discRadius = 58.5 * mm;
+  cd.holeRadius = 20.5 * mm;
+  Stock cdTouching = cd;
+  cdTouching.grids = {{1, 2, 46 * mm, 20 * mm, 0, 110 * mm}};
+  PlaceLabels(cdTouching);
+  Stock cdHole = cd;
+  cdHole.holeRadius = 60 * mm;
+  Stock cutCds = Grid(60 * mm, 117 * mm, {2, 1, 10 * mm, 10 * mm, 61 * mm, 0}, StockShape::kCd);
+  cutCds.discRadius = 58.5 * mm;  // discs that would meet, cut to cards that do not
+  // Two ellipses whose boxes overlap, and they do not.
+  Stock ellipses = Grid(60 * mm, 40 * mm, {1, 1, 0, 0, 0, 0}, StockShape::kEllipse);
+  ellipses.grids.push_back({1, 1, 45 * mm, 28 * mm, 0, 0});
+  PlaceLabels(ellipses);
   const std::vector<ProblemCase> cases = {
-      {"labels that touch", Grid(70 * mm, 297 * mm, {3, 1, 0, 0, 70 * mm, 0}), ""},
-      {"a sliver past the edge, as catalogues round", Grid(70.3 * mm, 38 * mm, {3, 1, 0, 0, 70 * mm, 0}), ""},
-      {"past the right edge", Grid(71 * mm, 38 * mm, {3, 1, 0, 0, 71 * mm, 0}),
-       "its labels do not fit its paper: label 3 of 3 passes the paper's right edge by 3 mm"},
+      {"labels that touch", Grid(70 * mm, 297 * mm, {3, 1, 0, 0, 70 * mm, 0}), "", ""},
+      {"a sliver past the edge, as catalogues round", Grid(70.3 * mm, 38 * mm, {3, 1, 0, 0, 70 * mm, 0}),
+       "its labels do not fit its paper: label 3 of 3 passes the paper's right edge by 0.3 mm", ""},
+      {"3 mm past the right edge", Grid(71 * mm, 38 * mm, {3, 1, 0, 0, 71 * mm, 0}),
+       "its labels do not fit its paper: label 3 of 3 passes the paper's right edge by 3 mm", ""},
+      {"6 mm past the right edge", Grid(72 * mm, 38 * mm, {3, 1, 0, 0, 72 * mm, 0}),
+       "its labels do not fit its paper: label 3 of 3 passes the paper's right edge by 6 mm",
+       "its labels do not fit its paper: label 3 of 3 passes the paper's right edge by 6 mm"},
       {"past the bottom", Grid(50 * mm, 100 * mm, {1, 3, 0, 0, 0, 100 * mm}),
-       "its labels do not fit its paper: label 3 of 3 passes the paper's bottom edge by 3 mm"},
+       "its labels do not fit its paper: label 3 of 3 passes the paper's bottom edge by 3 mm", ""},
       {"left of the paper", Grid(50 * mm, 50 * mm, {1, 1, -2 * mm, 0, 0, 0}),
-       "its labels do not fit its paper: label 1 of 1 passes the paper's left edge by 2 mm"},
+       "its labels do not fit its paper: label 1 of 1 passes the paper's left edge by 2 mm", ""},
       {"rows that overlap", Grid(50 * mm, 40 * mm, {2, 2, 0, 0, 50 * mm, 38 * mm}),
+       "its labels overlap: label 1 of 4 and label 3 (the pitch is smaller than the label)",
        "its labels overlap: label 1 of 4 and label 3 (the pitch is smaller than the label)"},
+      {"rows that overlap by a sliver", Grid(50 * mm, 40 * mm, {2, 2, 0, 0, 50 * mm, 39.8 * mm}),
+       "its labels overlap: label 1 of 4 and label 3 (the pitch is smaller than the label)", ""},
       {"round labels that touch across the diagonal", Grid(40 * mm, 40 * mm, {3, 3, 0, 0, 30 * mm, 30 * mm}, StockShape::kRound),
+       "its labels overlap: label 1 of 9 and label 2 (the pitch is smaller than the label)",
        "its labels overlap: label 1 of 9 and label 2 (the pitch is smaller than the label)"},
-      {"round labels packed at their diameter", Grid(40 * mm, 40 * mm, {4, 6, 0, 0, 40 * mm, 40 * mm}, StockShape::kRound), ""},
-      {"a label of no size", Grid(0, 40 * mm, {1, 1, 0, 0, 0, 0}), "its labels have no size"},
+      {"round labels packed at their diameter", Grid(40 * mm, 40 * mm, {4, 6, 0, 0, 40 * mm, 40 * mm}, StockShape::kRound), "", ""},
+      {"ellipses whose rows overlap", Grid(60 * mm, 40 * mm, {2, 2, 0, 0, 60 * mm, 36 * mm}, StockShape::kEllipse),
+       "its labels overlap: label 1 of 4 and label 3 (the pitch is smaller than the label)",
+       "its labels overlap: label 1 of 4 and label 3 (the pitch is smaller than the label)"},
+      {"ellipses whose boxes overlap", ellipses, "", ""},
+      {"two CDs", cd, "", ""},
+      {"CDs that overlap", cdTouching, "its labels overlap: label 1 of 2 and label 2 (the pitch is smaller than the label)",
+       "its labels overlap: label 1 of 2 and label 2 (the pitch is smaller than the label)"},
+      {"a CD whose hole is wider than it", cdHole, "its labels' hole is not inside the disc",
+       "its labels' hole is not inside the disc"},
+      {"CDs cut to cards side by side", cutCds, "", ""},
+      {"a label of no size", Grid(0, 40 * mm, {1, 1, 0, 0, 0, 0}), "its labels have no size", "its labels have no size"},
+      {"a label of endless size", Grid(inf, 40 * mm, {1, 1, 0, 0, 0, 0}), "its labels have no size", "its labels have no size"},
+      {"a paper past 200 in", hugePaper, "its paper is larger than PDF readers open (200 in, 5080 mm, a side)",
+       "its paper is larger than PDF readers open (200 in, 5080 mm, a side)"},
   };
   for (const ProblemCase& c : cases) {
-    EXPECT_EQ(StockProblem(c.stock).value_or(""), c.expected) << c.name;
+    EXPECT_EQ(StockProblem(c.stock, StockFit::kExact).value_or(""), c.exact) << c.name;
+    EXPECT_EQ(StockProblem(c.stock, StockFit::kCatalogue).value_or(""), c.catalogue) << c.name;
   }
 }
 
@@ -389,8 +499,181 @@ TEST(LabelStockTest, TheFormIsTenToTheInchAndSixLinesUnlessTheLabelIsSmaller) {
     const LabelTextLayout layout = TextLayoutOf(stock);
     EXPECT_GE(layout.columns, kColumnsThatMustFit) << stock.name;
     EXPECT_LE(layout.columns * layout.characterPitch, stock.labelWidth + 1e-9) << stock.name;
-    EXPECT_LE(kLinesPerLabel * layout.linePitch, stock.labelHeight + 1e-9) << stock.name;
+    // The roll's form runs on through the gap below its label.
+    const double formHeight = stock.LabelsPerPage() == 1 ? stock.pageHeight : stock.labelHeight;
+    EXPECT_LE(kLinesPerLabel * layout.linePitch, formHeight + 1e-9) << stock.name;
   }
+}
+
+// ------------------------------------------------------------ the text area
+
+// Whether (x, y), from a label's top-left corner, stands on the shape at
+// least `margin` inside its edge (and outside a CD's hole by as much).
+bool InsideTheShape(const Stock& stock, double x, double y, double margin) {
+  const double cx = stock.labelWidth / 2, cy = stock.labelHeight / 2;
+  switch (stock.shape) {
+    case StockShape::kEllipse: {
+      // Every point of the edge, sampled, stands at least `margin` away.
+      const double a = stock.labelWidth / 2, b = stock.labelHeight / 2;
+      if (std::pow((x - cx) / a, 2) + std::pow((y - cy) / b, 2) > 1) return false;
+      for (int step = 0; step < 1440; ++step) {
+        const double angle = 2 * M_PI * step / 1440;
+        if (std::hypot(cx + a * std::cos(angle) - x, cy + b * std::sin(angle) - y) < margin - 1e-6) return false;
+      }
+      return true;
+    }
+    case StockShape::kCd: {
+      const double distance = std::hypot(x - cx, y - cy);
+      return distance <= stock.discRadius - margin + 1e-6 && distance >= stock.holeRadius + margin - 1e-6 &&
+             std::abs(x - cx) <= cx - margin + 1e-6 && std::abs(y - cy) <= cy - margin + 1e-6;
+    }
+    default:
+      return x >= margin - 1e-6 && y >= margin - 1e-6 && x <= stock.labelWidth - margin + 1e-6 &&
+             y <= stock.labelHeight - margin + 1e-6;
+  }
+}
+
+// The largest rectangle found by trying them: for an ellipse centred ones
+// of every width; for a CD those from the hole's top up, every height.
+double LargestAreaTried(const Stock& stock, double margin) {
+  double best = 0;
+  const double cx = stock.labelWidth / 2, cy = stock.labelHeight / 2;
+  constexpr int kTries = 800;
+  for (int step = 1; step < kTries; ++step) {
+    if (stock.shape == StockShape::kEllipse) {
+      const double halfWidth = (stock.labelWidth / 2 - margin) * step / kTries;
+      double low = 0, high = stock.labelHeight / 2;
+      for (int n = 0; n < 40; ++n) {
+        const double middle = (low + high) / 2;
+        (InsideTheShape(stock, cx + halfWidth, cy + middle, margin) ? low : high) = middle;
+      }
+      best = std::max(best, 4 * halfWidth * low);
+    } else {
+      const double top = cy - stock.holeRadius - margin - (cy - stock.holeRadius - margin) * step / kTries;
+      double low = 0, high = stock.labelWidth / 2;
+      for (int n = 0; n < 40; ++n) {
+        const double middle = (low + high) / 2;
+        (InsideTheShape(stock, cx + middle, top, margin) ? low : high) = middle;
+      }
+      best = std::max(best, 2 * low * (cy - stock.holeRadius - margin - top));
+    }
+  }
+  return best;
+}
+
+Stock OneLabel(StockShape shape, double width, double height, double disc = 0, double hole = 0) {
+  Stock stock = Grid(width, height, {1, 1, Millimetres(20), Millimetres(20), 0, 0}, shape);
+  stock.discRadius = disc;
+  stock.holeRadius = hole;
+  return stock;
+}
+
+// On a CD label and an ellipse the text area is the largest rectangle the
+// shape holds inside the margin (above a CD's hole), as trying every one
+// finds it; each corner of it stands on the shape.
+TEST(LabelTextAreaTest, OnACdOrAnEllipseTheLargestRectangleInsideTheMarginAboveTheHole) {
+  const double mm = Millimetres(1);
+  const struct {
+    const char* name;
+    Stock stock;
+    double margin;
+  } cases[] = {
+      {"a CD", OneLabel(StockShape::kCd, 117 * mm, 117 * mm, 58.5 * mm, 20.5 * mm), 4.5},
+      {"a CD with a small hole", OneLabel(StockShape::kCd, 117 * mm, 117 * mm, 58.5 * mm, 8.5 * mm), 2 * mm},
+      {"a CD cut to a card", OneLabel(StockShape::kCd, 60 * mm, 78 * mm, 39 * mm, 11 * mm), 2 * mm},
+      {"a CD cut low", OneLabel(StockShape::kCd, 117 * mm, 70 * mm, 58.5 * mm, 8 * mm), 1 * mm},
+      {"an ellipse", OneLabel(StockShape::kEllipse, 2.5 * 72, 1.75 * 72), 4.5},
+      {"a narrow ellipse", OneLabel(StockShape::kEllipse, 150 * mm, 30 * mm), 3 * mm},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TextArea area = LabelTextArea(c.stock, 0, c.margin);
+    ASSERT_FALSE(area.Empty());
+    EXPECT_FALSE(area.round);
+    for (const double x : {area.x, area.x + area.width}) {
+      for (const double y : {area.y, area.y + area.height}) {
+        EXPECT_TRUE(InsideTheShape(c.stock, x, y, c.margin)) << x << "," << y;
+      }
+    }
+    if (c.stock.shape == StockShape::kCd) {
+      EXPECT_LE(area.y + area.height, c.stock.labelHeight / 2 - c.stock.holeRadius - c.margin + 1e-6);
+    }
+    const double tried = LargestAreaTried(c.stock, c.margin);
+    EXPECT_NEAR(area.width * area.height, tried, tried * 2e-3);
+  }
+}
+
+struct AreaCase {
+  const char* name;
+  Stock stock;
+  std::size_t label;
+  double margin;
+  TextArea expected;  // points
+};
+
+// A rectangle's area is the label inside its margin; a label that passes
+// the paper keeps its text on the part of it on the paper, inside the
+// margin from the paper's edge too; a round label keeps its circle, or
+// where the paper cuts it, the square inside it.
+TEST(LabelTextAreaTest, InsideTheMarginAndOnThePaper) {
+  const double mm = Millimetres(1);
+  const double a4Height = 297 * mm;
+  Stock roundPast = Grid(40 * mm, 40 * mm, {1, 1, -10 * mm, 10 * mm, 0, 0}, StockShape::kRound);
+  const double square = (40 * mm - 2 * 2 * mm) / std::sqrt(2.0);  // inside the circle inside the margin
+  const std::vector<AreaCase> cases = {
+      {"a label on its paper", Grid(70 * mm, 38 * mm, {3, 1, 0, 0, 70 * mm, 0}), 2, 2 * mm,
+       {2 * mm, 2 * mm, 66 * mm, 34 * mm, false}},
+      {"past the bottom by 3 mm", Grid(105 * mm, 42.857 * mm, {2, 7, 0, 3 * mm, 105 * mm, 42.857 * mm}), 13, 2 * mm,
+       {2 * mm, 2 * mm, 101 * mm, a4Height - (3 * mm + 6 * 42.857 * mm) - 4 * mm, false}},
+      {"past the left edge by 2 mm", Grid(50 * mm, 50 * mm, {1, 1, -2 * mm, 0, 0, 0}), 0, 1.5 * mm,
+       {3.5 * mm, 1.5 * mm, 45 * mm, 47 * mm, false}},
+      {"round, on its paper", Grid(40 * mm, 40 * mm, {1, 1, 0, 0, 0, 0}, StockShape::kRound), 0, 2 * mm,
+       {2 * mm, 2 * mm, 36 * mm, 36 * mm, true}},
+      {"round, past the left edge by 10 mm", roundPast, 0, 2 * mm,
+       {12 * mm, 20 * mm - square / 2, 20 * mm + square / 2 - 12 * mm, square, false}},
+  };
+  for (const AreaCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TextArea area = LabelTextArea(c.stock, c.label, c.margin);
+    // To the rounding of the A4 of these stocks.
+    EXPECT_NEAR(area.x, c.expected.x, 1e-3);
+    EXPECT_NEAR(area.y, c.expected.y, 1e-3);
+    EXPECT_NEAR(area.width, c.expected.width, 1e-3);
+    EXPECT_NEAR(area.height, c.expected.height, 1e-3);
+    EXPECT_EQ(area.round, c.expected.round);
+  }
+}
+
+// Told once for a catalogue's sheet: how far past the paper its labels go,
+// when it is more than a catalogue's rounding.
+TEST(LabelTextAreaTest, HowFarLabelsPassThePaperIsToldPastAMillimetre) {
+  const double mm = Millimetres(1);
+  EXPECT_EQ(PastThePaper(Grid(70.3 * mm, 38 * mm, {3, 1, 0, 0, 70 * mm, 0})), std::nullopt);
+  EXPECT_EQ(PastThePaper(Grid(105 * mm, 42.6 * mm, {2, 7, 0, 0, 105 * mm, 42.6 * mm})),
+            "its labels pass the paper's bottom edge by up to 1.2 mm");
+  EXPECT_EQ(PastThePaper(Grid(50 * mm, 50 * mm, {1, 1, -2 * mm, 0, 0, 0})), "its labels pass the paper's left edge by up to 2 mm");
+}
+
+// A stock's own margin that leaves no room shrinks to the largest that
+// leaves 6 pt: on a rectangle half of what is left, on a CD what the
+// search finds; one that leaves room stays.
+TEST(LabelTextAreaTest, AMarginThatLeavesNoRoomShrinksToTheLargestThatLeavesSixPoints) {
+  const double mm = Millimetres(1);
+  Stock tiny = Grid(16 * mm, 3 * mm, {4, 20, 0, 0, 20 * mm, 6 * mm});
+  FitMargin(tiny);
+  EXPECT_NEAR(tiny.margin, (3 * mm - kLeastTextRoom) / 2, 1e-3);
+  Stock fine = Grid(63.5 * mm, 38.1 * mm, {1, 1, 0, 0, 0, 0});
+  fine.margin = 3 * mm;
+  FitMargin(fine);
+  EXPECT_EQ(fine.margin, 3 * mm);
+  Stock smallest = Grid(3, 2 * mm, {1, 1, 0, 0, 0, 0});
+  FitMargin(smallest);
+  EXPECT_EQ(smallest.margin, 0);
+  Stock cd = OneLabel(StockShape::kCd, 40 * mm, 40 * mm, 20 * mm, 15 * mm);  // a ring 5 mm wide
+  FitMargin(cd);
+  const TextArea area = LabelTextArea(cd, 0, cd.margin);
+  EXPECT_NEAR(std::min(area.width, area.height), kLeastTextRoom, 0.01);
+  EXPECT_LT(cd.margin, kDefaultMargin);
 }
 
 }  // namespace

@@ -99,6 +99,10 @@ TEST(TextLayoutTest, LinesThatDoNotFitDownAtFivePointAreClosedUp) {
   const double bottom = place.firstBaseline + 5 * place.linePitch + kFont.descent * 5;
   EXPECT_NEAR(top, 0, 1e-9);
   EXPECT_NEAR(bottom, 27, 1e-9);
+  // A frame lower than one line of 5 pt: its line smaller, to fit it.
+  const LabelTextPlace low = PlaceLabelText({0, 0, 117, 5}, kFont, 5, 10, 1);
+  EXPECT_NEAR(low.size, 5 / 1.164, 1e-9);
+  EXPECT_NEAR(low.firstBaseline, kFont.ascent * low.size, 1e-9);
 }
 
 TEST(TextLayoutTest, ALineStartsAtTheLeftEdgeAtTheRightWhenItRunsRightToLeftOrCentred) {

@@ -124,6 +124,7 @@ ProcessFacts ReadProcessFacts(pid_t process) {
   std::string state;
   long parent = 0, group = 0, session = 0, tty = 0;
   if (!(fields >> state >> parent >> group >> session >> tty)) return facts;
+  facts.state = state.empty() ? '\0' : state[0];
   facts.session = static_cast<pid_t>(session);
   facts.controllingTerminal = static_cast<int>(tty);
   std::error_code error;

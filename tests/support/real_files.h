@@ -78,6 +78,8 @@ class DefaultSigpipe {
 // What /proc tells of a running process.
 struct ProcessFacts {
   bool found = false;
+  // R running, S waiting (in a read, a poll), T stopped, Z ended ...
+  char state = 0;
   pid_t session = 0;
   int controllingTerminal = 0;  // tty_nr: 0 when it has none
   // Each open descriptor and what it names ("pipe:[123]", "/dev/null").

@@ -39,13 +39,17 @@ constexpr std::string_view kAbout =
     "offset-x=L and offset-y=L move the print to meet a printer's feed (right\n"
     "and down; negative: left and up), layout=form prints as on continuous\n"
     "forms, 6 lines and 10 characters to the inch (closer where 35 would not\n"
-    "fit), where each label's lines are otherwise fitted and centred. Each\n"
-    "option is given once. Lengths take mm, in or pt\n"
-    "('5160,start=4', 'l7160,offset-x=-1.5mm'). A stock is one built in, a\n"
-    "brand and part of gLabels' catalogue ('avery 5160'; korvan stocks lists\n"
-    "them all) or a custom one (paper=a4,width=63.5mm,height=38.1mm,columns=3,\n"
-    "...; see the manual). Keep CUPS from scaling the page: pdf|lp -d office\n"
-    "-o media=Letter -o print-scaling=none. The stocks built in:\n";
+    "fit), where each label's lines are otherwise typeset from the inner left\n"
+    "margin in the largest size up to 14pt at which five lines fit:\n"
+    "font=NAME names an installed family (sans-serif unless given), size=L a\n"
+    "smaller largest size, align=centre centres each line. Each option is\n"
+    "given once. Lengths take mm, in or pt ('5160,start=4',\n"
+    "'l7160,offset-x=-1.5mm', 'l7160,font=DejaVu Serif,size=11pt'). A stock\n"
+    "is one built in, a brand and part of gLabels' catalogue ('avery 5160';\n"
+    "korvan stocks lists them all) or a custom one (paper=a4,width=63.5mm,\n"
+    "height=38.1mm,columns=3,...; see the manual). Keep CUPS from scaling the\n"
+    "page: pdf|lp -d office -o media=Letter -o print-scaling=none.\n"
+    "The stocks built in:\n";
 
 // Redirection and the exit statuses, after the stocks.
 constexpr std::string_view kAboutTheRest =
@@ -57,8 +61,9 @@ constexpr std::string_view kAboutTheRest =
     "Exit status: 0 after the exit question or a break (Ctrl+C); 1 after an\n"
     "error report, which is written again on standard error, when the\n"
     "terminal cannot be set up, when a print or a label file failed on the\n"
-    "way back to the menu, or when a line of a label had to be cut (each told\n"
-    "on standard error at the end); 2 for a command line or a setting that\n"
+    "way back to the menu, or when a line of a label had to be cut or held a\n"
+    "character no installed font has (each told on standard error at the\n"
+    "end); 2 for a command line or a setting that\n"
     "cannot be used; 128 + N after signal N; 70 after an internal failure.\n"
     "\n"
     "A command's own --help, such as korvan import --help, lists its options.\n"

@@ -1017,9 +1017,11 @@ int Run(const std::string& binary) {
   const double pdfCpu = pdf.big.cpu - pdf.small.cpu;
   const double formCpu = form.big.cpu - form.small.cpu;
   const double pdfWall = pdf.big.wall - pdf.small.wall;
+  // The typeset layout may take twice the CPU of the one it replaced, which
+  // took 0.72 of the form's.
   rows.push_back({"300,000 labels to pdf:FILE, 5160: CPU over 1,000", seconds(pdfCpu),
                   "layout=form " + seconds(formCpu) + "; file printer " + seconds(toFile),
-                  Format("<= 1.10 x form (%.2f x)", pdfCpu / formCpu), met(pdfCpu <= 1.10 * formCpu)});
+                  Format("<= 1.44 x form (%.2f x)", pdfCpu / formCpu), met(pdfCpu <= 1.44 * formCpu)});
   rows.push_back({"300,000 labels to pdf:FILE, 5160: wall over 1,000", seconds(pdfWall),
                   "layout=form " + seconds(form.big.wall - form.small.wall) + "; file printer " +
                       seconds(big.toFile.wall - small.toFile.wall),
@@ -1033,7 +1035,8 @@ int Run(const std::string& binary) {
   rows.push_back({"pdf:FILE, 5160: peak memory, 300,000 labels", Mb(pdf.big.peakKb),
                   "1,000 labels " + Mb(pdf.small.peakKb) + "; layout=form " + Mb(form.big.peakKb) + "; file printer " +
                       Mb(big.toFile.peakKb),
-                  "within 1 MB of 1,000", met(std::labs(pdfGrowth) <= 1024)});
+                  "<= 40 MB, within 1 MB of 1,000",
+                  met(std::labs(pdfGrowth) <= 1024 && pdf.big.peakKb <= 40 * 1024)});
 
   std::fprintf(stderr, "32767 copies in process...\n");
   const InProcessCopies copies = CopiesInProcess(directory, false);

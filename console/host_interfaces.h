@@ -19,6 +19,7 @@
 #include "console/key.h"
 #include "console/program_end.h"
 #include "console/text.h"
+#include "console/unicode_label.h"
 
 namespace korvan {
 
@@ -163,6 +164,8 @@ enum class PrinterFailure {
 // Write and EndRun may wait (a pipe that is full, a command still running).
 // A request to end the program cuts such a wait short: the device then ends
 // the job at once and throws ProgramEnd, and the channel raises nothing.
+class UnicodeLabelPrinter;
+
 class PrinterDevice {
  public:
   virtual ~PrinterDevice() = default;
@@ -183,6 +186,24 @@ class PrinterDevice {
   // after the end ("pdf:/no/such/x.pdf: No such file or directory"); empty
   // when the host has nothing to add to the failure's kind.
   virtual std::string FailureReason() const { return {}; }
+  // The device's way to take whole labels of Unicode lines, or null. Only
+  // a printer that sets text as written has one (the PDF label printer
+  // under its label layout); every other takes code page 437 bytes.
+  virtual UnicodeLabelPrinter* UnicodeLabels() { return nullptr; }
+};
+
+// Whole labels of Unicode lines, the other way into a print run of a
+// device that has one: a label here is one piece of the run, as the five
+// lines and the empty one of a label are on the byte path, and the two may
+// follow each other in a run. Called between the run's Open and EndRun as
+// Write is, with the same failures, and a request to end the program met
+// here throws ProgramEnd as there.
+class UnicodeLabelPrinter {
+ public:
+  virtual ~UnicodeLabelPrinter() = default;
+  // Sets the run's next label. A label the bytes before it were still
+  // filling is ended first.
+  virtual PrinterFailure PrintLabel(const UnicodeLabel& label) = 0;
 };
 
 // Everything the core reaches of the platform.

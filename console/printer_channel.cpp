@@ -242,6 +242,17 @@ void PrinterChannel::AppendLine(int& column, const Text& text) {
   column = 0;
 }
 
+void PrinterChannel::SendUnicodeLabel(const UnicodeLabel& label) {
+  OpenForSending();
+  SendGathered();
+  if (beforeWait_) beforeWait_();
+  const PrinterFailure failure = device_.UnicodeLabels()->PrintLabel(label);
+  if (failure != PrinterFailure::kNone) {
+    NoteFailedPiece(used_);
+    RaiseFrom(ErrorOrigin::kPrinter, ErrorNumberOf(failure), device_.FailureReason());
+  }
+}
+
 void PrinterChannel::NoteFailedPiece(std::size_t at) {
   failedPiece_.reset();
   for (const PieceStart& piece : pieces_) {

@@ -51,6 +51,17 @@ class PrinterChannel {
   // failure of a write shows at the call that made it.
   void SendLines(std::span<const Text> lines, int emptyLinesAfter = 0);
 
+  // Whether the device takes whole labels of Unicode lines
+  // (PrinterDevice::UnicodeLabels): the PDF label printer under its label
+  // layout. Such a device sets the label as written; any other gets code
+  // page 437 through SendLines.
+  bool TakesUnicodeLabels() const { return device_.UnicodeLabels() != nullptr; }
+  // Sends one label whole to such a device, after the bytes gathered before
+  // it. Opens the device as SendLines does (raising 68); a failure raises
+  // as a write's does, at the piece marked last. Precondition:
+  // TakesUnicodeLabels().
+  void SendUnicodeLabel(const UnicodeLabel& label);
+
   // For a flow that forms printer lines itself (a list's labels, straight
   // from the file): where they go, after the bytes gathered, as far as the
   // end of the write being gathered. The kPrinterRoomPastWrite bytes after

@@ -17,7 +17,11 @@ std::unique_ptr<Lpt1Device> MakeLpt1Device(const std::string& lpt1, std::string_
 
 std::optional<std::string> StockSettingProblem(std::string_view labels) {
   StockSettingResult result = ParseStockSetting(labels, InstalledCatalogue);
-  if (result.setting) return std::nullopt;
+  if (result.setting) {
+    std::string problem = FontSettingProblem(*result.setting);
+    if (problem.empty()) return std::nullopt;
+    return problem;
+  }
   // The start check's line names the variable and its value itself.
   constexpr std::string_view kNamed = "KORVAN_LABELS: ";
   if (std::string_view(result.message).substr(0, kNamed.size()) == kNamed) result.message.erase(0, kNamed.size());

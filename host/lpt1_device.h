@@ -32,8 +32,9 @@ std::unique_ptr<Lpt1Device> MakeLpt1Device(const std::string& lpt1, std::string_
 // The start checks of the two settings, each given the value that is set:
 // why it cannot be used, in one line, or nothing.
 //
-// KORVAN_LABELS: an unknown stock or option, whatever the printer: a
-// mistyped setting is told where it is made, not first at a print.
+// KORVAN_LABELS: an unknown stock or option, or a font= family that is
+// not installed, whatever the printer: a mistyped setting is told where it
+// is made, not first at a print.
 std::optional<std::string> StockSettingProblem(std::string_view labels);
 // What to tell once of a KORVAN_LABELS that can be used, or nothing: a
 // catalogue's labels that pass their paper, their text kept on it.

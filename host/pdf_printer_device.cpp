@@ -1,14 +1,16 @@
 #include "host/pdf_printer_device.h"
 
+#include <cstdio>
 #include <memory>
 #include <utility>
 
 #include "console/message_writer.h"
 #include "console/program_end.h"
-#include "codepage/cp437.h"
+#include "console/utf8.h"
 #include "host/pdf_command_sink.h"
 #include "host/pdf_file_sink.h"
 #include "host/signals.h"
+#include "pdf/script_fonts.h"
 
 namespace korvan {
 namespace {
@@ -22,6 +24,37 @@ std::unique_ptr<PdfSink> SinkOf(const PdfPrinterTarget& target, PdfFileSink*& fi
   auto sink = std::make_unique<PdfFileSink>(target.target);
   file = sink.get();
   return sink;
+}
+
+// Characters in UTF-8, counted by their lead bytes.
+std::int64_t CharacterCount(std::string_view text) {
+  std::int64_t count = 0;
+  for (const char byte : text) count += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+  return count;
+}
+
+std::string CodePointText(char32_t character) {
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(character));
+  return hex;
+}
+
+std::string MissingNote(const std::string& print, const MissingCharacter& missing) {
+  std::string line = print + ", label " + std::to_string(missing.label) + ", line " + std::to_string(missing.line) +
+                     ": no installed font has " + CodePointText(missing.character) + " \"";
+  AppendUtf8(missing.character, line);
+  line += "\"";
+  const ScriptFont font = ScriptFontOf(missing.character);
+  if (font.package.empty()) {
+    line += "; no Debian package known here has a font for it";
+  } else {
+    line += font.script.empty() ? "; Debian's " : "; a font for " + std::string(font.script) + " is in Debian's ";
+    line.append(font.package);
+  }
+  if (missing.more > 0) {
+    line += " (and " + std::to_string(missing.more) + (missing.more == 1 ? " more place)" : " more places)");
+  }
+  return line;
 }
 
 }  // namespace
@@ -50,6 +83,16 @@ PrinterFailure PdfPrinterDevice::Write(const char* data, std::size_t size, std::
   return failure;
 }
 
+UnicodeLabelPrinter* PdfPrinterDevice::UnicodeLabels() { return printer_.SetsUnicode() ? this : nullptr; }
+
+PrinterFailure PdfPrinterDevice::PrintLabel(const UnicodeLabel& label) {
+  EndIfAsked();
+  if (!printer_.RunOpen()) return PrinterFailure::kUnavailable;
+  const PrinterFailure failure = printer_.PrintLabel(label);
+  if (failure != PrinterFailure::kNone) EndIfAsked();
+  return failure;
+}
+
 PrinterFailure PdfPrinterDevice::EndRun(bool abandoned) {
   if (abandoned) {
     printer_.AbandonRun();
@@ -60,13 +103,14 @@ PrinterFailure PdfPrinterDevice::EndRun(bool abandoned) {
     EndIfAsked();
     return failure;
   }
-  NoteCuts();
+  NoteRun();
   return failure;
 }
 
-void PdfPrinterDevice::NoteCuts() {
+void PdfPrinterDevice::NoteRun() {
   const std::vector<LineCut>& cuts = printer_.LastRunCuts();
-  if (cuts.empty()) return;
+  const std::vector<MissingCharacter>& missing = printer_.LastRunMissing();
+  if (cuts.empty() && missing.empty()) return;
   std::string print = "print " + std::to_string(prints_);
   if (file_ != nullptr) {
     // A device or a FIFO has no name of its own: its path is the name.
@@ -75,14 +119,17 @@ void PdfPrinterDevice::NoteCuts() {
     print.append(" (the job of ").append(target_).append(")");
   }
   for (const LineCut& cut : cuts) {
-    std::string lost;
-    for (const char byte : cut.lost) AppendGlyphUtf8(static_cast<std::uint8_t>(byte), lost);
-    const std::int64_t count = static_cast<std::int64_t>(cut.lost.size()) + cut.beyond;
+    const std::int64_t count = CharacterCount(cut.lost) + cut.beyond;
     std::string line = print + ", label " + std::to_string(cut.label) + ", line " + std::to_string(cut.line) +
                        ": cut, " + std::to_string(count) + (count == 1 ? " character" : " characters") +
-                       " lost: \"" + lost + "\"";
+                       " lost: \"" + cut.lost + "\"";
     if (cut.beyond > 0) line += " and " + std::to_string(cut.beyond) + " more";
     cutNotes_ += MessageLine(line);
+  }
+  for (const MissingCharacter& character : missing) cutNotes_ += MessageLine(MissingNote(print, character));
+  if (const std::int64_t beyond = printer_.LastRunMissingBeyond(); beyond > 0) {
+    cutNotes_ += MessageLine(print + ": " + std::to_string(beyond) + (beyond == 1 ? " more place" : " more places") +
+                             " with a character no installed font has");
   }
 }
 

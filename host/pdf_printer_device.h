@@ -12,10 +12,15 @@
 // room for it 27, a command that fails 57. A request to end the program
 // (SIGTERM, SIGHUP) gives the run up and throws ProgramEnd.
 //
-// A line the label layout cut is no failure of the print, which goes on; it
-// is told once the program has ended, among the failure notes, one line
-// each: which print (its number in the program's run, its file or job),
-// which label, which line, and the characters lost.
+// Under the label layout it takes whole labels of Unicode lines as well
+// (UnicodeLabels), the same runs and failures as its bytes.
+//
+// A line the label layout cut, and a character no installed font has, are
+// no failure of the print, which goes on; each is told once the program has
+// ended, among the failure notes, one line each: which print (its number in
+// the program's run, its file or job), which label, which line, and the
+// characters lost, or the character (U+XXXX) and the Debian package with a
+// font for its script.
 
 #include <cstddef>
 #include <optional>
@@ -30,7 +35,7 @@ namespace korvan {
 class PdfCommandSink;
 class PdfFileSink;
 
-class PdfPrinterDevice : public Lpt1Device {
+class PdfPrinterDevice : public Lpt1Device, private UnicodeLabelPrinter {
  public:
   // `labels`: the stock; nothing when KORVAN_LABELS could not be used, and
   // every print is then 68.
@@ -48,7 +53,10 @@ class PdfPrinterDevice : public Lpt1Device {
   // A run still open was cut short by the program's end: its document is
   // given up. Never throws.
   void Close() override;
-  // The lines cut, then what failed commands said.
+  // This printer itself under the label layout; null under layout=form,
+  // which prints the bytes of a text printer.
+  UnicodeLabelPrinter* UnicodeLabels() override;
+  // The lines cut and the characters missing, then what failed commands said.
   std::string FailureNotes() const override;
   std::string FailureReason() const override;
 
@@ -62,8 +70,10 @@ class PdfPrinterDevice : public Lpt1Device {
 
   PdfFileSink* file_ = nullptr;        // the printer's sink, for "pdf:FILE"
   PdfCommandSink* command_ = nullptr;  // or for "pdf|COMMAND"
-  // The run's lines cut, told as notes once the run's document is made.
-  void NoteCuts();
+  PrinterFailure PrintLabel(const UnicodeLabel& label) override;
+  // The run's lines cut and characters missing, told as notes once the
+  // run's document is made.
+  void NoteRun();
 
   std::string target_;                 // the file or the command, for the notes
   bool usable_;

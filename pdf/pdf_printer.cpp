@@ -4,6 +4,7 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <fcntl.h>
+#include <glib.h>
 #include <ft2build.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,11 +18,14 @@
 #include <vector>
 
 #include "codepage/cp437.h"
+#include "console/utf8.h"
 #include "pdf/continuous_form.h"
-#include "pdf/text_layout.h"
+#include "pdf/document_joiner.h"
 #include "pdf/form_reader.h"
 #include "pdf/label_outline.h"
 #include "pdf/page_group_blanker.h"
+#include "pdf/text_engine.h"
+#include "pdf/text_layout.h"
 
 namespace korvan {
 namespace {
@@ -30,7 +34,7 @@ constexpr double kCharacterPitch = kPointsPerInch / 10;  // at 10 characters to 
 constexpr double kOutlineWidth = 0.5;
 constexpr double kOutlineGrey = 0.6;
 
-// The one font of every document, loaded once for the program's run and kept
+// The form's font, loaded once for the program's run and kept
 // to its end: Cairo may hold on to a face after the documents are gone.
 struct TextFont {
   FT_Library library = nullptr;
@@ -92,7 +96,15 @@ bool StartsWith(std::string_view text, std::string_view prefix) { return text.su
 
 }  // namespace
 
-std::string FontProblem() { return TheTextFont().problem; }
+std::string FontProblem() {
+  const std::string& form = TheTextFont().problem;
+  return form.empty() ? TextEngineProblem() : form;
+}
+
+std::string FontSettingProblem(const StockSetting& setting) {
+  if (setting.layout == TextLayoutKind::kForm) return {};
+  return FontFamilyProblem(setting.fontFamily);
+}
 
 std::string_view FontFileProblem(const char* path) {
   // Looked at without waiting: FreeType would wait for ever in open() on a
@@ -115,21 +127,65 @@ std::optional<PdfPrinterTarget> PdfPrinterTargetOf(std::string_view setting) {
 
 // ------------------------------------------------------------ the document
 
+namespace {
+
+// The line without the blanks at its end, which are no part of it.
+std::string_view WithoutTrailingBlanks(std::string_view line) {
+  const std::size_t last = line.find_last_not_of(' ');
+  return last == std::string_view::npos ? std::string_view() : line.substr(0, last + 1);
+}
+
+// Code page 437 bytes as the text their glyphs stand for: from 32 to 126
+// ASCII's own, the rest (127 a house, 128 to 255) through the table.
+std::string Cp437Utf8(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  for (const char byte : bytes) {
+    if (static_cast<unsigned char>(byte) < 0x7F) {
+      text += byte;
+    } else {
+      AppendGlyphUtf8(static_cast<std::uint8_t>(byte), text);
+    }
+  }
+  return text;
+}
+
+// Where a line may be cut: after each character that a combining mark
+// does not follow, so that no mark is parted from its letter.
+std::vector<std::size_t> CutPlaces(std::string_view line) {
+  std::vector<std::size_t> places;
+  for (std::size_t at = 0; at < line.size();) {
+    const Utf8Read read = ReadUtf8(line.substr(at));
+    at += std::max<std::size_t>(read.length, 1);
+    if (at >= line.size()) break;
+    const Utf8Read next = ReadUtf8(line.substr(at));
+    if (next.kind != Utf8Read::Kind::kCharacter || !g_unichar_ismark(static_cast<gunichar>(next.character))) places.push_back(at);
+  }
+  return places;
+}
+
+}  // namespace
+
 // One print run's PDF: the labels drawn through Cairo onto the pages of the
 // stock, from the form (layout=form) or from whole labels (the label
-// layout). Cairo writes each page out as it is shown, and the font subset
-// at the end, through WriteOut and the page group blanker to the sink.
+// layout). Cairo writes each page out as it is shown, and the fonts at the
+// end, through WriteOut, the page group blanker and the joiner to the sink;
+// a long document is made of parts of a bounded number of pages, each
+// Cairo's own document, which the joiner makes one.
 class PdfLabelPrinter::Document : public FormCanvas, public LabelTaker {
  public:
-  Document(const StockSetting& setting, std::int64_t firstSlot, PdfSink& sink, const TextFont& font)
+  Document(const StockSetting& setting, std::int64_t firstSlot, PdfSink& sink, const TextFont& font,
+           TextEngine* engine, std::int64_t pagesPerPart)
       : setting_(setting),
         stock_(setting.stock),
         firstSlot_(firstSlot),
         layout_(TextLayoutOf(stock_)),
         sink_(sink),
         font_(font),
-        metrics_{font.advance, font.ascent, font.descent},
-        blanker_([this](const unsigned char* data, std::size_t size) { return ToSink(data, size); }) {
+        engine_(engine),
+        pagesPerPart_(pagesPerPart),
+        joiner_([this](const unsigned char* data, std::size_t size) { return ToSink(data, size); }),
+        blanker_([this](const unsigned char* data, std::size_t size) { return joiner_.Write(data, size); }) {
     if (setting.layout == TextLayoutKind::kForm) {
       form_.emplace(layout_.columns, *this);
       fontSize_ = layout_.glyphScale * kCharacterPitch / font_.advance;
@@ -137,7 +193,7 @@ class PdfLabelPrinter::Document : public FormCanvas, public LabelTaker {
       baseline_ = (layout_.linePitch + (font_.ascent - font_.descent) * fontSize_) / 2;
     } else {
       reader_.emplace(*this);
-      fontSize_ = kLargestCharacterSize;
+      runSize_ = RunSize();
     }
   }
 
@@ -155,8 +211,13 @@ class PdfLabelPrinter::Document : public FormCanvas, public LabelTaker {
     return form_ ? form_->Feed(data, size) : reader_->Feed(data, size);
   }
   bool Flush() { return form_ ? form_->Flush() : reader_->Flush(); }
-  std::int64_t LabelsUsed() const { return form_ ? form_->LabelsUsed() : reader_->LabelsUsed(); }
+  std::int64_t LabelsUsed() const {
+    if (form_) return form_->LabelsUsed();
+    return labels_ + (reader_->LabelsUsed() > readerLabels_ ? 1 : 0);
+  }
   std::vector<LineCut>& Cuts() { return cuts_; }
+  std::vector<MissingCharacter>& Missing() { return missing_; }
+  std::int64_t MissingBeyond() const { return missingBeyond_; }
 
   // ------------------------------------------------- the form (layout=form)
 
@@ -173,57 +234,28 @@ class PdfLabelPrinter::Document : public FormCanvas, public LabelTaker {
 
   // ------------------------------------------------- the label layout
 
-  bool TakeLabel(std::int64_t label, const LabelText& text) override {
-    if (!PlaceLabel(label)) return false;
-    std::array<int, kLinesPerLabel> lengths{};
-    int lines = 0, longest = 0;
-    for (int n = 0; n < kLinesPerLabel; ++n) {
-      const std::string& line = text.lines[static_cast<std::size_t>(n)];
-      const std::size_t last = line.find_last_not_of(' ');
-      const std::int64_t length = (last == std::string::npos ? 0 : static_cast<std::int64_t>(last) + 1) +
-                                  text.beyond[static_cast<std::size_t>(n)];
-      lengths[static_cast<std::size_t>(n)] = static_cast<int>(std::min<std::int64_t>(length, 1 << 30));
-      if (length > 0) lines = n + 1;
-      longest = std::max(longest, lengths[static_cast<std::size_t>(n)]);
-    }
-    if (lines == 0) return Good();
-    const auto slot = static_cast<std::size_t>((firstSlot_ + label) % stock_.LabelsPerPage());
-    const TextArea area = LabelTextArea(stock_, slot, setting_.Margin());
-    const LabelBox box{labelX_ + area.x, labelY_ + area.y, area.width, area.height,
-                       area.round ? StockShape::kRound : StockShape::kRectangle, 0};
-    const LabelTextSetting set = SetLabelText(box, metrics_, longest, lines);
-    if (set.size != fontSize_) {
-      fontSize_ = set.size;
-      cairo_set_font_size(cr_, fontSize_);
-    }
-    // The label's lines in one call: Cairo notes the extents of each call
-    // for the page, and one box a label costs it less than one a line.
-    ClearGlyphs();
-    for (int n = 0; n < lines; ++n) {
-      const auto index = static_cast<std::size_t>(n);
-      const std::string& line = text.lines[index];
-      const int length = lengths[index];
-      if (length == 0) continue;
-      const auto shown = static_cast<std::size_t>(std::min(length, set.columns));
-      if (shown > 0) {
-        AddGlyphs(std::string_view(line).substr(0, shown), set.left, set.characterPitch,
-                  set.firstBaseline + n * set.linePitch);
-      }
-      if (length > set.columns) {
-        const std::size_t stored = std::min<std::size_t>(line.size(), static_cast<std::size_t>(length));
-        cuts_.push_back({label + 1, n + 1, line.substr(std::min(shown, stored), stored - std::min(shown, stored)),
-                         text.beyond[index]});
-      }
-    }
-    ShowGlyphsAdded();
-    return Good();
+  // A label read back from the bytes.
+  bool TakeLabel(std::int64_t, const LabelText& text) override {
+    ++readerLabels_;
+    std::array<std::string, kLinesPerLabel> lines;
+    for (std::size_t n = 0; n < lines.size(); ++n) lines[n] = Cp437Utf8(WithoutTrailingBlanks(text.lines[n]));
+    return SetLabel(lines, text.beyond);
+  }
+
+  // A label given whole: the one the bytes were filling ends first.
+  bool TakeUnicodeLabel(const UnicodeLabel& label) {
+    if (!reader_->Flush()) return false;
+    std::array<std::string, kLinesPerLabel> lines;
+    for (std::size_t n = 0; n < label.size(); ++n) lines[n] = std::string(WithoutTrailingBlanks(label[n]));
+    return SetLabel(lines, {});
   }
 
   // Shows the last page and writes the rest of the document.
   PrinterFailure Finish() {
     if (surface_ == nullptr) return PrinterFailure::kNone;
     cairo_surface_finish(surface_);
-    if (sinkFailure_ == PrinterFailure::kNone && !blanker_.Finish() && sinkFailure_ == PrinterFailure::kNone) {
+    if (sinkFailure_ == PrinterFailure::kNone && (!blanker_.Finish() || !joiner_.Finish()) &&
+        sinkFailure_ == PrinterFailure::kNone) {
       sinkFailure_ = PrinterFailure::kIoError;
     }
     return Failure();
@@ -249,13 +281,167 @@ class PdfLabelPrinter::Document : public FormCanvas, public LabelTaker {
     return sinkFailure_ == PrinterFailure::kNone;
   }
 
+  // The frame of the label in `slot` of a page whose corner is at x, y: its
+  // text area (on a CD or an ellipse the rectangle the shape holds, on a
+  // label partly off the paper the part on it), on a round label the
+  // square inside the circle.
+  TextFrame FrameOf(std::size_t slot, double x, double y) const {
+    const TextArea area = LabelTextArea(stock_, slot, setting_.Margin());
+    return TextFrameOf({x + area.x, y + area.y, area.width, area.height,
+                        area.round ? StockShape::kRound : StockShape::kRectangle, 0});
+  }
+
+  // The run's one size: five lines down the tallest frame of a page.
+  double RunSize() const {
+    double tallest = 0;
+    TextFrame frame;
+    for (std::size_t slot = 0; slot < stock_.corners.size(); ++slot) {
+      const TextFrame each = FrameOf(slot, 0, 0);
+      if (each.height > tallest) {
+        tallest = each.height;
+        frame = each;
+      }
+    }
+    return RunTextSize(frame, engine_->Metrics(), setting_.largestTextSize);
+  }
+
+  // The glyphs of one font in the label being set, shown in one call:
+  // Cairo notes the extents of each call for the page, and one box a label
+  // costs it less than one a line.
+  struct FontGlyphs {
+    int font = -1;
+    std::vector<cairo_glyph_t> glyphs;
+    std::vector<cairo_text_cluster_t> clusters;
+    std::string text;
+  };
+
+  FontGlyphs& GlyphsOf(int font) {
+    for (std::size_t n = 0; n < usedGroups_; ++n) {
+      if (groups_[n].font == font) return groups_[n];
+    }
+    if (usedGroups_ == groups_.size()) groups_.emplace_back();
+    FontGlyphs& group = groups_[usedGroups_++];
+    group.font = font;
+    group.glyphs.clear();
+    group.clusters.clear();
+    group.text.clear();
+    return group;
+  }
+
+  void AddLine(const ShapedLine& line, const TextFrame& frame, double x, double baseline, double size) {
+    for (const ShapedRun& run : line.runs) {
+      FontGlyphs& group = GlyphsOf(run.font);
+      for (const ShapedGlyph& glyph : run.glyphs) {
+        const PagePoint at = OnPage(frame, x + glyph.x * size, baseline + glyph.y * size);
+        group.glyphs.push_back({glyph.index, at.x, at.y});
+      }
+      for (const auto& [bytes, glyphs] : run.clusters) group.clusters.push_back({bytes, glyphs});
+      group.text += run.text;
+    }
+  }
+
+  // The longest start of `line` that fits `room` ems across, shaped.
+  const ShapedLine& CutToFit(const std::string& line, double room, std::string_view& kept) {
+    const std::vector<std::size_t> places = CutPlaces(line);
+    std::size_t low = 0, high = places.size();  // places[low - 1] fits; the line itself does not
+    while (low < high) {
+      const std::size_t middle = (low + high + 1) / 2;
+      if (engine_->Shape(std::string_view(line).substr(0, places[middle - 1])).width <= room) {
+        low = middle;
+      } else {
+        high = middle - 1;
+      }
+    }
+    kept = std::string_view(line).substr(0, low == 0 ? 0 : places[low - 1]);
+    return engine_->Shape(kept);
+  }
+
+  void NoteMissing(char32_t character, std::int64_t label, int line) {
+    for (MissingCharacter& known : missing_) {
+      if (known.character == character) {
+        ++known.more;
+        return;
+      }
+    }
+    if (missing_.size() < kMostMissingCharacters) {
+      missing_.push_back({character, label, line, 0});
+    } else {
+      ++missingBeyond_;
+    }
+  }
+
+  bool SetLabel(const std::array<std::string, kLinesPerLabel>& lines,
+                const std::array<std::int64_t, kLinesPerLabel>& beyond) {
+    const std::int64_t label = labels_++;
+    if (!PlaceLabel(label)) return false;
+    int count = 0;
+    for (int n = 0; n < kLinesPerLabel; ++n) {
+      if (!lines[static_cast<std::size_t>(n)].empty() || beyond[static_cast<std::size_t>(n)] > 0) count = n + 1;
+    }
+    if (count == 0) return Good();
+    engine_->StartLabel();
+    std::array<const ShapedLine*, kLinesPerLabel> shaped{};
+    double longest = 0;
+    for (int n = 0; n < count; ++n) {
+      const auto index = static_cast<std::size_t>(n);
+      shaped[index] = &engine_->Shape(lines[index]);
+      longest = std::max(longest, shaped[index]->width);
+    }
+    const auto slot = static_cast<std::size_t>((firstSlot_ + label) % stock_.LabelsPerPage());
+    const TextFrame frame = FrameOf(slot, labelX_, labelY_);
+    const LabelTextPlace place = PlaceLabelText(frame, engine_->Metrics(), runSize_, longest, count);
+    // The small allowance keeps a line that fits exactly from losing its
+    // last character to rounding.
+    const double room = frame.width / place.size + 1e-6;
+    usedGroups_ = 0;
+    for (int n = 0; n < count; ++n) {
+      const auto index = static_cast<std::size_t>(n);
+      const std::string& text = lines[index];
+      const ShapedLine* line = shaped[index];
+      if (line->width > room || beyond[index] > 0) {
+        std::string_view kept;
+        line = &CutToFit(text, room, kept);
+        cuts_.push_back({label + 1, n + 1, text.substr(kept.size()), beyond[index]});
+      }
+      for (const char32_t character : line->missing) NoteMissing(character, label + 1, n + 1);
+      const double width = line->width * place.size;
+      AddLine(*line, frame, LineStart(frame, setting_.align, line->rightToLeft, width),
+              place.firstBaseline + n * place.linePitch, place.size);
+    }
+    for (std::size_t n = 0; n < usedGroups_; ++n) ShowGroup(groups_[n], frame, place.size);
+    return Good();
+  }
+
+  void ShowGroup(const FontGlyphs& group, const TextFrame& frame, double size) {
+    if (group.glyphs.empty()) return;
+    cairo_font_face_t* face = engine_->FontFace(group.font);
+    if (face != shownFace_) {
+      cairo_set_font_face(cr_, face);
+      shownFace_ = face;
+      shownSize_ = 0;
+    }
+    if (size != shownSize_) {
+      // The glyphs turn with the frame's lines.
+      cairo_matrix_t matrix;
+      cairo_matrix_init(&matrix, size * frame.acrossX, size * frame.acrossY, -size * frame.acrossY,
+                        size * frame.acrossX, 0, 0);
+      cairo_set_font_matrix(cr_, &matrix);
+      shownSize_ = size;
+    }
+    cairo_show_text_glyphs(cr_, group.text.data(), static_cast<int>(group.text.size()), group.glyphs.data(),
+                           static_cast<int>(group.glyphs.size()), group.clusters.data(),
+                           static_cast<int>(group.clusters.size()), cairo_text_cluster_flags_t{});
+  }
+
   // The page of label `label` is the one drawn, and labelX_, labelY_ its
   // corner, moved by the offsets.
   bool PlaceLabel(std::int64_t label) {
     if (surface_ == nullptr && !Create()) return false;
     const LabelPlace place = PlaceOfSlot(stock_, firstSlot_ + label);
     if (place.page != page_) {
-      if (page_ >= 0) {
+      if (page_ >= 0 && ++pagesInPart_ == pagesPerPart_) {
+        if (!NextPart()) return false;
+      } else if (page_ >= 0) {
         cairo_show_page(cr_);
         if (!Good()) return false;
       }
@@ -267,20 +453,31 @@ class PdfLabelPrinter::Document : public FormCanvas, public LabelTaker {
     return true;
   }
 
-  void ShowGlyphs(std::string_view bytes, double x, double pitch, double y) {
-    ClearGlyphs();
-    AddGlyphs(bytes, x, pitch, y);
-    ShowGlyphsAdded();
+  // The part drawn is ended (its last page shown) and the next begun.
+  bool NextPart() {
+    joiner_.AnotherPartFollows();
+    cairo_destroy(cr_);
+    cr_ = nullptr;
+    cairo_surface_finish(surface_);
+    const bool finished = cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface_);
+    surface_ = nullptr;
+    if (!finished || sinkFailure_ != PrinterFailure::kNone || !blanker_.Finish()) {
+      if (sinkFailure_ == PrinterFailure::kNone) sinkFailure_ = PrinterFailure::kIoError;
+      return false;
+    }
+    joiner_.PartBegins();
+    pagesInPart_ = 0;
+    shownFace_ = nullptr;
+    shownSize_ = 0;
+    return Create();
   }
 
-  void ClearGlyphs() {
+  // The form's glyphs from x, `pitch` apart, on the baseline y.
+  void ShowGlyphs(std::string_view bytes, double x, double pitch, double y) {
     glyphs_.clear();
     clusters_.clear();
     text_.clear();
-  }
-
-  // Glyphs from x, `pitch` apart, on the baseline y, to be shown together.
-  void AddGlyphs(std::string_view bytes, double x, double pitch, double y) {
     for (const char byte : bytes) {
       const auto code = static_cast<unsigned char>(byte);
       const std::string& utf8 = font_.utf8[code];
@@ -289,9 +486,6 @@ class PdfLabelPrinter::Document : public FormCanvas, public LabelTaker {
       text_ += utf8;
       x += pitch;
     }
-  }
-
-  void ShowGlyphsAdded() {
     if (glyphs_.empty()) return;
     cairo_show_text_glyphs(cr_, text_.data(), static_cast<int>(text_.size()), glyphs_.data(),
                            static_cast<int>(glyphs_.size()), clusters_.data(), static_cast<int>(clusters_.size()),
@@ -300,13 +494,25 @@ class PdfLabelPrinter::Document : public FormCanvas, public LabelTaker {
 
   bool Create() {
     surface_ = cairo_pdf_surface_create_for_stream(&Document::WriteOut, this, stock_.pageWidth, stock_.pageHeight);
+    // Cairo from 1.17.6 on puts objects into compressed object streams,
+    // where the page group blanker cannot see the page objects, unless the
+    // document is PDF 1.4. Before that Cairo writes none, and PDF 1.5 keeps
+    // the text of a cluster whose glyphs are not its characters one by one
+    // (a Devanagari vowel sign before its consonant) as ActualText, which
+    // 1.4 has not.
+    if (cairo_version() >= CAIRO_VERSION_ENCODE(1, 17, 6)) {
+      cairo_pdf_surface_restrict_to_version(surface_, CAIRO_PDF_VERSION_1_4);
+    }
     cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_TITLE, "Labels");
     cairo_pdf_surface_set_metadata(surface_, CAIRO_PDF_METADATA_CREATOR, "Korvan");
     cr_ = cairo_create(surface_);
-    cairo_set_font_face(cr_, font_.face);
-    cairo_set_font_size(cr_, fontSize_);
+    if (form_) {
+      cairo_set_font_face(cr_, font_.face);
+      cairo_set_font_size(cr_, fontSize_);
+    }
     // Outlines and advances exactly as the font draws them: every glyph is
-    // placed on its column, and nothing is fitted to a device's pixels.
+    // placed where the layout put it, and nothing is fitted to a device's
+    // pixels.
     cairo_font_options_t* options = cairo_font_options_create();
     cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
     cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
@@ -347,10 +553,13 @@ class PdfLabelPrinter::Document : public FormCanvas, public LabelTaker {
   const std::int64_t firstSlot_;
   const LabelTextLayout layout_;  // the form's
   PdfSink& sink_;
-  const TextFont& font_;
-  const FontMetrics metrics_;
-  double fontSize_ = 0;
-  double baseline_ = 0;  // the form's, from a line's top
+  const TextFont& font_;          // the form's
+  TextEngine* const engine_;      // the label layout's
+  double fontSize_ = 0;           // the form's
+  double baseline_ = 0;           // the form's, from a line's top
+  double runSize_ = 0;            // the label layout's
+  std::int64_t labels_ = 0;       // labels the label layout has set
+  std::int64_t readerLabels_ = 0;  // of those, the ones read from the bytes
 
   cairo_surface_t* surface_ = nullptr;  // made at the first label
   cairo_t* cr_ = nullptr;
@@ -358,12 +567,24 @@ class PdfLabelPrinter::Document : public FormCanvas, public LabelTaker {
   double labelX_ = 0, labelY_ = 0;
   PrinterFailure sinkFailure_ = PrinterFailure::kNone;
   bool discarding_ = false;
+  const std::int64_t pagesPerPart_;
+  std::int64_t pagesInPart_ = 0;  // pages shown of the part being drawn
+  DocumentJoiner joiner_;
   PageGroupBlanker blanker_;
 
+  // The form's glyphs of one call.
   std::vector<cairo_glyph_t> glyphs_;
   std::vector<cairo_text_cluster_t> clusters_;
   std::string text_;
+  // The label layout's, one group a font; the first usedGroups_ in use.
+  std::vector<FontGlyphs> groups_;
+  std::size_t usedGroups_ = 0;
+  cairo_font_face_t* shownFace_ = nullptr;
+  double shownSize_ = 0;
+
   std::vector<LineCut> cuts_;
+  std::vector<MissingCharacter> missing_;
+  std::int64_t missingBeyond_ = 0;
 
   // Last: made with this taker or canvas.
   std::optional<ContinuousForm> form_;
@@ -372,8 +593,8 @@ class PdfLabelPrinter::Document : public FormCanvas, public LabelTaker {
 
 // ------------------------------------------------------------- the printer
 
-PdfLabelPrinter::PdfLabelPrinter(StockSetting setting, std::unique_ptr<PdfSink> sink)
-    : setting_(setting), sink_(std::move(sink)) {}
+PdfLabelPrinter::PdfLabelPrinter(StockSetting setting, std::unique_ptr<PdfSink> sink, std::int64_t pagesPerPart)
+    : setting_(setting), sink_(std::move(sink)), pagesPerPart_(pagesPerPart) {}
 
 PdfLabelPrinter::~PdfLabelPrinter() { AbandonRun(); }
 
@@ -382,11 +603,28 @@ PrinterFailure PdfLabelPrinter::BeginRun() {
     if (const PrinterFailure failure = EndRun(); failure != PrinterFailure::kNone) return failure;
   }
   const TextFont& font = TheTextFont();
-  if (!font.problem.empty()) return PrinterFailure::kUnavailable;
+  TextEngine* engine = nullptr;
+  if (setting_.layout == TextLayoutKind::kForm) {
+    if (!font.problem.empty()) return PrinterFailure::kUnavailable;
+  } else {
+    engine = TextEngine::Of(setting_.fontFamily);
+    if (engine == nullptr) return PrinterFailure::kUnavailable;
+  }
   if (const PrinterFailure failure = sink_->Begin(); failure != PrinterFailure::kNone) return failure;
   const std::int64_t firstSlot = firstRun_ ? setting_.start - 1 : 0;
   cuts_.clear();
-  document_ = std::make_unique<Document>(setting_, firstSlot, *sink_, font);
+  missing_.clear();
+  missingBeyond_ = 0;
+  document_ = std::make_unique<Document>(setting_, firstSlot, *sink_, font, engine, pagesPerPart_);
+  return PrinterFailure::kNone;
+}
+
+PrinterFailure PdfLabelPrinter::AfterFeeding(bool taken) {
+  const PrinterFailure failure = document_->Failure();
+  if (!taken || failure != PrinterFailure::kNone) {
+    AbandonRun();
+    return failure != PrinterFailure::kNone ? failure : PrinterFailure::kIoError;
+  }
   return PrinterFailure::kNone;
 }
 
@@ -394,12 +632,12 @@ PrinterFailure PdfLabelPrinter::Write(const char* data, std::size_t size, std::s
   written = 0;
   if (document_ == nullptr) return PrinterFailure::kUnavailable;
   written = document_->Feed(data, size);
-  const PrinterFailure failure = document_->Failure();
-  if (written < size || failure != PrinterFailure::kNone) {
-    AbandonRun();
-    return failure != PrinterFailure::kNone ? failure : PrinterFailure::kIoError;
-  }
-  return PrinterFailure::kNone;
+  return AfterFeeding(written == size);
+}
+
+PrinterFailure PdfLabelPrinter::PrintLabel(const UnicodeLabel& label) {
+  if (document_ == nullptr || !SetsUnicode()) return PrinterFailure::kUnavailable;
+  return AfterFeeding(document_->TakeUnicodeLabel(label));
 }
 
 PrinterFailure PdfLabelPrinter::EndRun() {
@@ -416,6 +654,8 @@ PrinterFailure PdfLabelPrinter::EndRun() {
     return failure;
   }
   cuts_ = std::move(document_->Cuts());
+  missing_ = std::move(document_->Missing());
+  missingBeyond_ = document_->MissingBeyond();
   document_.reset();
   failure = sink_->Commit();
   if (failure != PrinterFailure::kNone) return failure;
@@ -427,6 +667,8 @@ PrinterFailure PdfLabelPrinter::EndRun() {
 void PdfLabelPrinter::AbandonRun() {
   if (document_ == nullptr) return;
   cuts_.clear();
+  missing_.clear();
+  missingBeyond_ = 0;
   document_.reset();
   sink_->Abandon();
 }

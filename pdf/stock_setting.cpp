@@ -19,7 +19,8 @@ constexpr int kMostAcrossOrDown = 1000;
 constexpr std::string_view kStockKeys[] = {"paper", "width", "height", "columns", "rows",
                                             "left",  "top",   "hpitch", "vpitch"};
 constexpr std::string_view kOptionList =
-    "the options are start=N, outline, margin=, offset-x=, offset-y= and layout=label or layout=form";
+    "the options are start=N, outline, margin=, offset-x=, offset-y=, layout=label or layout=form, font=, size= and "
+    "align=left or align=centre";
 constexpr std::string_view kStocksCommand = "korvan stocks lists the stocks";
 
 std::string_view Trimmed(std::string_view text) {
@@ -240,6 +241,24 @@ void TakeOption(const Item& item, StockSetting& setting, std::optional<std::stri
       setting.layout = TextLayoutKind::kForm;
     } else {
       throw Refusal{"layout= is label or form, not " + Quoted(item.value)};
+    }
+  } else if (item.key == "font" && item.hasValue) {
+    if (item.value.empty()) throw Refusal{"font= takes a font family, such as font=DejaVu Serif"};
+    setting.fontFamily = std::string(item.value);
+  } else if (item.key == "size" && item.hasValue) {
+    const double size = LengthOf(item, false, "10pt");
+    if (size < kSmallestTextSize - 1e-9 || size > kLargestTextSizeSetting + 1e-9) {
+      throw Refusal{"size= takes a text size from 5pt to 72pt, such as size=10pt, not " + Quoted(item.value)};
+    }
+    setting.largestTextSize = size;
+  } else if (item.key == "align" && item.hasValue) {
+    const std::string value = Lower(item.value);
+    if (value == "left") {
+      setting.align = TextAlign::kLeft;
+    } else if (value == "centre" || value == "center") {
+      setting.align = TextAlign::kCentre;
+    } else {
+      throw Refusal{"align= is left or centre, not " + Quoted(item.value)};
     }
   } else if (IsStockKey(item.key) && item.hasValue) {
     throw Refusal{item.key + "= belongs to a custom stock, which begins with its items (paper=...), not after " +

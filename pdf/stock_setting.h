@@ -12,9 +12,14 @@
 //   margin=L     the margin inside each label (else the stock's)
 //   offset-x=L   everything printed moved right (down for offset-y);
 //   offset-y=L   negative: left (up), to meet a printer's feed
-//   layout=      label (the default): each label's lines fitted and centred
-//                inside its margin; form: the continuous form of a text
-//                printer, 10 characters and 6 lines to the inch
+//   layout=      label (the default): each label's lines typeset inside its
+//                margin; form: the continuous form of a text printer, 10
+//                characters and 6 lines to the inch
+//   font=NAME    the label layout's font family (else fontconfig's sans-serif)
+//   size=L       the label layout's largest text size (else 14pt)
+//   align=       left (the default): lines from the inner left margin, a
+//                right-to-left line from the right one; centre (center):
+//                each line centred across
 //
 // Lengths carry their unit: mm, in or pt. Each option is given once.
 
@@ -29,6 +34,15 @@
 namespace korvan {
 
 enum class TextLayoutKind { kLabel, kForm };
+enum class TextAlign { kLeft, kCentre };
+
+// The label layout's text sizes: the largest by default, and the smallest
+// size= may name and a long line may be set in before it is cut.
+inline constexpr double kDefaultLargestTextSize = 14;  // points
+inline constexpr double kSmallestTextSize = 5;
+inline constexpr double kLargestTextSizeSetting = 72;
+// fontconfig's generic family: DejaVu Sans or Noto Sans on Debian.
+inline constexpr std::string_view kDefaultFontFamily = "sans-serif";
 
 struct StockSetting {
   Stock stock = RollStock();
@@ -37,6 +51,9 @@ struct StockSetting {
   std::optional<double> margin;  // margin=, else the stock's own
   double offsetX = 0, offsetY = 0;
   TextLayoutKind layout = TextLayoutKind::kLabel;
+  std::string fontFamily = std::string(kDefaultFontFamily);  // font=, as typed
+  double largestTextSize = kDefaultLargestTextSize;           // size=
+  TextAlign align = TextAlign::kLeft;
 
   double Margin() const { return margin.value_or(stock.margin); }
 };

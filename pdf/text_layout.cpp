@@ -4,50 +4,64 @@
 #include <cmath>
 
 namespace korvan {
+namespace {
 
-LabelTextSetting SetLabelText(const LabelBox& box, const FontMetrics& font, int longest, int lines) {
-  const double across = std::max(longest, kColumnsThatMustFit) * font.advance;  // ems
-  const double lineHeight = font.ascent + font.descent;                       // ems, as the font sets lines
-  const double down = std::max(lines, 1) * lineHeight;
-  const double width = box.width - 2 * box.margin;
-  const double height = box.height - 2 * box.margin;
-  const double radius = width / 2;
-  const bool round = box.shape == StockShape::kRound;
+constexpr int kLinesThatMustFit = 5;  // a label's lines
 
-  double size = round ? 2 * radius / std::hypot(across, down) : std::min(width / across, height / down);
-  size = std::clamp(size, kSmallestCharacterSize, kLargestCharacterSize);
+}  // namespace
 
-  // The room the block has at that size: all of it on a rectangle; on a
-  // circle the chord at the block's height, or the square inside the circle
-  // when the block is taller than that square.
-  double roomAcross = width, roomDown = height;
-  if (round) {
-    const double square = radius * std::sqrt(2.0);
-    const double blockHeight = down * size;
-    if (blockHeight <= square) {
-      roomDown = 2 * radius;
-      roomAcross = 2 * std::sqrt(radius * radius - blockHeight * blockHeight / 4);
-    } else {
-      roomDown = roomAcross = square;
-    }
+PagePoint OnPage(const TextFrame& frame, double u, double v) {
+  return {frame.x + u * frame.acrossX - v * frame.acrossY, frame.y + u * frame.acrossY + v * frame.acrossX};
+}
+
+TextFrame TextFrameOf(const LabelBox& box) {
+  TextFrame frame;
+  if (box.shape == StockShape::kRound) {
+    const double side = (box.width - 2 * box.margin) / std::sqrt(2.0);
+    frame.x = box.x + (box.width - side) / 2;
+    frame.y = box.y + (box.height - side) / 2;
+    frame.width = frame.height = side;
+  } else {
+    frame.x = box.x + box.margin;
+    frame.y = box.y + box.margin;
+    frame.width = box.width - 2 * box.margin;
+    frame.height = box.height - 2 * box.margin;
   }
+  return frame;
+}
 
-  LabelTextSetting set;
-  set.size = size;
-  set.characterPitch = font.advance * size;
-  set.linePitch = lineHeight * size;
+double RunTextSize(const TextFrame& frame, const LineMetrics& font, double largest) {
+  const double fits = frame.height / (kLinesThatMustFit * font.height);
+  return std::max(kSmallestTextSize, std::min(largest, fits));
+}
+
+LabelTextPlace PlaceLabelText(const TextFrame& frame, const LineMetrics& font, double runSize, double longest,
+                              int lines) {
   const int count = std::max(lines, 1);
-  if (count * set.linePitch > roomDown + 1e-9 && count > 1) {
-    set.linePitch = std::max(0.0, (roomDown - lineHeight * size) / (count - 1));
+  double size = runSize;
+  if (longest * size > frame.width) size = frame.width / longest;
+  if (count * font.height * size > frame.height) size = std::min(size, frame.height / (count * font.height));
+  size = std::max(size, kSmallestTextSize);
+  // A frame too low for one line at the smallest size (a small label, a
+  // label mostly off its paper) takes its line smaller still: the text
+  // never stands past its frame.
+  size = std::min(size, frame.height / (font.ascent + font.descent));
+
+  LabelTextPlace place;
+  place.size = size;
+  place.linePitch = font.height * size;
+  const double glyphs = (font.ascent + font.descent) * size;  // a line's own height
+  if ((count - 1) * place.linePitch + glyphs > frame.height && count > 1) {
+    place.linePitch = std::max(0.0, (frame.height - glyphs) / (count - 1));
   }
-  // The small allowance keeps a line that fits exactly from losing its last
-  // character to rounding.
-  set.columns = static_cast<int>(std::floor(roomAcross / set.characterPitch + 1e-6));
-  const double blockWidth = std::min(longest, set.columns) * set.characterPitch;
-  const double blockHeight = (count - 1) * set.linePitch + lineHeight * size;
-  set.left = box.x + box.width / 2 - blockWidth / 2;
-  set.firstBaseline = box.y + box.height / 2 - blockHeight / 2 + font.ascent * size;
-  return set;
+  const double block = (count - 1) * place.linePitch + glyphs;
+  place.firstBaseline = (frame.height - block) / 2 + font.ascent * size;
+  return place;
+}
+
+double LineStart(const TextFrame& frame, TextAlign align, bool rightToLeft, double width) {
+  if (align == TextAlign::kCentre) return (frame.width - width) / 2;
+  return rightToLeft ? frame.width - width : 0;
 }
 
 }  // namespace korvan

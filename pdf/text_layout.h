@@ -1,46 +1,76 @@
 #pragma once
-// The label layout: how one label's lines are set inside its margin. The
-// lines stand as a block (each from the block's left edge, so that their
-// columns line up) centred across and down the label, in the one character
-// size that fits both ways: 35 characters across (or the longest line, if
-// longer) and the label's lines down, at most 12 pt. Down to 5 pt the text
-// is set smaller to fit; only past that are lines cut (across) or closed up
-// (down). On a round label the block fits inside the circle the margin
-// leaves. Pure arithmetic: the font's measures are given.
+// The label layout: where one label's lines stand inside its text frame,
+// the rectangle the label leaves for text (its box less the margins). Pure
+// arithmetic: the font's measures and each line's width are given.
+//
+// A print run has one text size, the largest (up to size=, 14 pt unless
+// told) at which five lines fit down the frame at the font's own line
+// height. A label whose longest line is wider than the frame at that size
+// is set smaller, down to 5 pt; a line still too wide there is cut by the
+// caller. The lines stand as a block centred down the frame (empty lines
+// at the label's end do not count); each line starts at the frame's left
+// edge, or its right edge for a right-to-left line, or is centred across
+// under align=centre.
+//
+// A frame has an origin and the direction of its lines on the page, so
+// that text may later be set turned; everything here is in the frame's own
+// coordinates, x across from its left edge and y down from its top.
 
 #include "pdf/stock.h"
+#include "pdf/stock_setting.h"
 
 namespace korvan {
 
-inline constexpr double kLargestCharacterSize = 12;  // points: 10 characters to the inch
-inline constexpr double kSmallestCharacterSize = 5;
-
-// A monospaced font's measures, in ems.
-struct FontMetrics {
-  double advance = 0;  // of every glyph
-  double ascent = 0;   // above the baseline
-  double descent = 0;  // below it, positive
-};
-
-// One label on its page.
+// A label on its page: its top-left corner and size (of a round label, its
+// square), shape and margin.
 struct LabelBox {
-  double x = 0, y = 0, width = 0, height = 0;  // of a round label, its square
+  double x = 0, y = 0, width = 0, height = 0;
   StockShape shape = StockShape::kRectangle;
   double margin = 0;
 };
 
-struct LabelTextSetting {
-  double size = 0;            // the font's size, points
-  double characterPitch = 0;  // from one column to the next
-  double linePitch = 0;       // from one baseline to the next
-  double left = 0;            // where column 0 of every line stands
-  double firstBaseline = 0;   // the first line's baseline
-  int columns = 0;            // characters that fit across; a longer line is cut
+struct TextFrame {
+  double x = 0, y = 0;           // the frame's top-left corner on the page
+  double width = 0, height = 0;  // across and down, in its own directions
+  // The direction of its lines on the page, a unit vector; down is this
+  // turned a quarter clockwise (on the page, whose y grows downwards).
+  double acrossX = 1, acrossY = 0;
 };
 
-// `longest`: the characters of the longest line, blanks at its end not
-// counted; `lines`: the label's lines, empty ones at its end not counted
-// (at least 1).
-LabelTextSetting SetLabelText(const LabelBox& box, const FontMetrics& font, int longest, int lines);
+// The page point of the frame's point (u across, v down).
+struct PagePoint {
+  double x = 0, y = 0;
+};
+PagePoint OnPage(const TextFrame& frame, double u, double v);
+
+// The frame of a label: the box less its margin on every side; on a round
+// label the square inside the circle the margin leaves.
+TextFrame TextFrameOf(const LabelBox& box);
+
+// A font's measures, in ems: above and below the baseline (both positive),
+// and from one baseline to the next as the font sets lines.
+struct LineMetrics {
+  double ascent = 0, descent = 0, height = 0;
+};
+
+// The run's size: the largest up to `largest` at which five lines of
+// `font` fit down `frame`, and at least kSmallestTextSize.
+double RunTextSize(const TextFrame& frame, const LineMetrics& font, double largest);
+
+struct LabelTextPlace {
+  double size = 0;           // the label's text size, points
+  double firstBaseline = 0;  // down from the frame's top
+  double linePitch = 0;      // from one baseline to the next
+};
+
+// `longest`: the widest line's width in ems (at 1 pt); `lines`: the
+// label's lines, empty ones at its end not counted (at least 1). More than
+// five lines are set smaller to fit down, and past 5 pt closed up; a frame
+// lower than one line of 5 pt sets it smaller still.
+LabelTextPlace PlaceLabelText(const TextFrame& frame, const LineMetrics& font, double runSize, double longest,
+                              int lines);
+
+// Where a line of `width` points starts across the frame.
+double LineStart(const TextFrame& frame, TextAlign align, bool rightToLeft, double width);
 
 }  // namespace korvan

@@ -150,7 +150,8 @@ TEST_F(PdfPrinterEndToEnd, AListOf31LabelsOnA30UpSheetTakesTwoPagesTheLastAtTheT
 TEST_F(PdfPrinterEndToEnd, ALineTheLabelLayoutCutsIsToldAtTheEndAndTheStatusIsOne) {
   const std::string line = "Friedrich Wilhelm Viktor Albert von Hohenzollern-Sigmaringen, Prinz von Preussen";
   WriteBytes(File("LONG.LPI"), QuotedLabel("Ann Lee", "4 Elm Road") + QuotedLabel(line, "Berlin"));
-  for (const char* layout : {"5160", "5160,layout=form"}) {
+  // The label layout in a fixed-pitch face, so that the count is plain.
+  for (const char* layout : {"5160,font=DejaVu Sans Mono", "5160,layout=form"}) {
     SCOPED_TRACE(layout);
     const bool form = std::string(layout).find("form") != std::string::npos;
     PtyTerminal terminal(Korvan(form ? "pdf:form.pdf" : "pdf:labels.pdf", layout));
@@ -215,10 +216,16 @@ INSTANTIATE_TEST_SUITE_P(
                        "korvan: KORVAN_LABELS=5106: unknown label stock \"5106\" (korvan stocks lists the stocks)"},
         RefusedSetting{"UnknownOption", "pdf|lp -d office", "5160,strat=4",
                        "korvan: KORVAN_LABELS=5160,strat=4: unknown option \"strat=4\" (the options are start=N, "
-                       "outline, margin=, offset-x=, offset-y= and layout=label or layout=form)"},
+                       "outline, margin=, offset-x=, offset-y=, layout=label or layout=form, font=, size= and align=left or "
+                       "align=centre)"},
         RefusedSetting{"AStockThatDoesNotFitItsPaper", "pdf:labels.pdf", "paper=letter,width=3in,height=1in,columns=3",
                        "korvan: KORVAN_LABELS=paper=letter,width=3in,height=1in,columns=3: the custom stock cannot be "
                        "used: its labels do not fit its paper: label 3 of 3 passes the paper's right edge by 0.5 in"},
+        // A family no installed font has, though fontconfig would put another
+        // in its place.
+        RefusedSetting{"AFontFamilyNotInstalled", "pdf:labels.pdf", "5160,font=Comic Nonesuch",
+                       "korvan: KORVAN_LABELS=5160,font=Comic Nonesuch: font= names no font family installed here: "
+                       "\"Comic Nonesuch\" (fc-list : family lists them)"},
         // A mistyped stock is told even while the printer is not the PDF one.
         RefusedSetting{"UnknownStockWithTheTextPrinter", "", "A4",
                        "korvan: KORVAN_LABELS=A4: unknown label stock \"a4\" (korvan stocks lists the stocks)"},

@@ -94,7 +94,8 @@ TEST(PrinterSettingChecks, LabelsAreRefusedForAnUnknownStockOrOptionInOneLineWit
       {"5160,start=4,outline", std::nullopt},
       {"L7160", std::nullopt},
       {"5106", "unknown label stock \"5106\" (korvan stocks lists the stocks)"},
-      {"5160,strat=4", "unknown option \"strat=4\" (the options are start=N, outline, margin=, offset-x=, offset-y= and layout=label or layout=form)"},
+      {"5160,strat=4", "unknown option \"strat=4\" (the options are start=N, outline, margin=, offset-x=, offset-y=, "
+                       "layout=label or layout=form, font=, size= and align=left or align=centre)"},
       {"5160,start=31", "start= takes a label from 1 to 30 on 5160, not \"31\""},
       {"roll,start=2", "start= is for sheets of labels; roll has one a page"},
   };
@@ -255,6 +256,10 @@ namespace {
 // On 5160 a line of 80 keeps 59 characters at 5 pt: 21 are lost and told,
 // one note a line, naming the print by its number and its file or job; the
 // form cuts as a printer does, and tells nothing.
+constexpr const char* kMono5160 = "5160,font=DejaVu Sans Mono";
+
+// In a fixed-pitch face, so that the count is plain: 59 characters fit
+// across a 5160 label at 5 pt.
 TEST_F(PdfCommandTest, EachLineTheLabelLayoutCutIsNotedWithItsPrintLabelAndLine) {
   std::string eighty(79, 'x');
   eighty += '\x82';  // é in code page 437
@@ -262,7 +267,7 @@ TEST_F(PdfCommandTest, EachLineTheLabelLayoutCutIsNotedWithItsPrintLabelAndLine)
   const std::vector<Label> labels = {{"Ann Lee", "", "", "", ""}, {eighty, "", "", "", ""}};
   const std::vector<Label> second = {{"Bo", eighty, "", "", eighty}};
   {
-    PdfPrinterDevice device({PdfPrinterTarget::Kind::kFile, (dir / "labels.pdf").string()}, StockOf("5160"));
+    PdfPrinterDevice device({PdfPrinterTarget::Kind::kFile, (dir / "labels.pdf").string()}, StockOf(kMono5160));
     PrintRun(device, labels);
     PrintRun(device, second);
     EXPECT_EQ(device.FailureNotes(),
@@ -272,7 +277,7 @@ TEST_F(PdfCommandTest, EachLineTheLabelLayoutCutIsNotedWithItsPrintLabelAndLine)
                   (dir / "labels-2.pdf").string() + "), label 1, line 5: cut, 21 characters lost: \"" + lost + "\"\n");
   }
   {
-    PdfPrinterDevice device(Command("cat > job.pdf"), StockOf("5160"));
+    PdfPrinterDevice device(Command("cat > job.pdf"), StockOf(kMono5160));
     PrintRun(device, labels);
     EXPECT_EQ(device.FailureNotes(), "korvan: print 1 (the job of cd " + testing::ShellQuoted(dir) +
                                          " && cat > job.pdf), label 2, line 1: cut, 21 characters lost: \"" + lost +

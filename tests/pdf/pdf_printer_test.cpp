@@ -24,6 +24,7 @@
 #include "host/pdf_file_sink.h"
 #include "pdf/glabels_catalogue.h"
 #include "pdf/pdf_printer.h"
+#include "pdf/text_layout.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/pdf_reading.h"
 #include "tests/support/real_files.h"
@@ -33,50 +34,18 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::CommandOutput;
+using testing::Find;
+using testing::Page;
+using testing::Pages;
 using testing::PageText;
 using testing::PdfInfo;
 using testing::PrinterFailureName;
 using testing::ShellQuoted;
+using testing::Word;
 
 constexpr double kPlace = 0.6;  // points: how near a word must stand to its place
 
 // ------------------------------------------------------------ reading back
-
-struct Word {
-  double x = 0, y = 0, right = 0, bottom = 0;
-  std::string text;
-};
-struct Page {
-  double width = 0, height = 0;
-  std::vector<Word> words;
-};
-
-// Every word of every page with its box, from pdftotext -bbox.
-std::vector<Page> Pages(const fs::path& pdf) {
-  const std::string html = CommandOutput("pdftotext -bbox " + ShellQuoted(pdf) + " - 2>&1");
-  static const std::regex page(R"re(<page width="(-?[0-9.]+)" height="(-?[0-9.]+)">)re");
-  static const std::regex word(
-      R"re(<word xMin="(-?[0-9.]+)" yMin="(-?[0-9.]+)" xMax="(-?[0-9.]+)" yMax="(-?[0-9.]+)">([^<]*)</word>)re");
-  std::vector<Page> pages;
-  std::istringstream lines(html);
-  for (std::string line; std::getline(lines, line);) {
-    std::smatch match;
-    if (std::regex_search(line, match, page)) {
-      pages.push_back({std::stod(match[1]), std::stod(match[2]), {}});
-    } else if (std::regex_search(line, match, word) && !pages.empty()) {
-      pages.back().words.push_back(
-          {std::stod(match[1]), std::stod(match[2]), std::stod(match[3]), std::stod(match[4]), match[5]});
-    }
-  }
-  return pages;
-}
-
-const Word* Find(const Page& page, const std::string& text) {
-  for (const Word& word : page.words) {
-    if (word.text == text) return &word;
-  }
-  return nullptr;
-}
 
 // pdffonts' rows: one a font dictionary.
 std::vector<std::string> Fonts(const fs::path& pdf) {
@@ -282,11 +251,18 @@ TEST_F(PdfLabelPrinterTest, CodesFrom128To255ComeBackAsTheirCodePage437Glyphs) {
     if (line.size() >= 2 && line.substr(line.size() - 2) == "\xc2\xa0") line.resize(line.size() - 2);
     EXPECT_EQ(line, want);
   }
-  // Code page 437 reaches past Latin-1: Cairo writes the one font as a
-  // simple subset for the Latin-1 glyphs and a CID subset for the rest.
-  for (const std::string& font : Fonts(pdf)) {
-    EXPECT_TRUE(std::regex_search(font, std::regex(R"(^[A-Z]{6}\+DejaVuSansMono .* yes yes yes )"))) << font;
+  // Every font embedded as a subset, with the map back to the text.
+  const std::vector<std::string> fonts = Fonts(pdf);
+  EXPECT_FALSE(fonts.empty());
+  for (const std::string& font : fonts) {
+    EXPECT_TRUE(std::regex_search(font, std::regex(R"(^[A-Z]{6}\+\S+ .* yes yes yes )"))) << font;
   }
+}
+
+// Code 127 is a glyph of code page 437 too, the house, not a control.
+TEST_F(PdfLabelPrinterTest, Code127ComesBackAsItsHouse) {
+  const fs::path pdf = PrintOne("", ChannelBytes({{"Home \x7f", "", "", "", ""}}));
+  EXPECT_EQ(PageText(pdf, 1), "Home \u2302\n");
 }
 
 TEST_F(PdfLabelPrinterTest, TheFormSetsTextSmallerWhereTheLabelIsNarrowerThan35Characters) {
@@ -398,10 +374,11 @@ StockSetting RoundStock() {
 }
 
 // Every built-in stock and a few others: each label's words lie inside the
-// label less its margin (inside the circle on a round one), the block of
-// them centred within a point both ways, in the label's own place, and the
-// label after a full sheet at the top left of the next.
-TEST_F(PdfLabelPrinterTest, EveryStockSetsEachLabelInsideItsMarginCentredInItsOwnPlace) {
+// label less its margin (inside the circle on a round one), the lines from
+// the left edge of its text frame (the square inside a round one's circle),
+// the block of them centred down within a point, in the label's own place,
+// and the label after a full sheet at the top left of the next.
+TEST_F(PdfLabelPrinterTest, EveryStockSetsEachLabelInsideItsMarginFromTheLeftEdgeInItsOwnPlace) {
   std::vector<StockCase> cases;
   for (const BuiltInStock& entry : kBuiltInStocks) cases.push_back({std::string(entry.name), {}});
   cases.push_back({"5161,margin=3mm", {}});
@@ -453,10 +430,13 @@ TEST_F(PdfLabelPrinterTest, EveryStockSetsEachLabelInsideItsMarginCentredInItsOw
       EXPECT_GE(top, y + margin - 0.05);
       EXPECT_LE(right, x + stock.labelWidth - margin + 0.05);
       EXPECT_LE(bottom, y + stock.labelHeight - margin + 0.05);
-      EXPECT_NEAR((left + right) / 2, x + stock.labelWidth / 2, 1.0);
+      const TextFrame frame = TextFrameOf({x, y, stock.labelWidth, stock.labelHeight, stock.shape, margin});
+      EXPECT_NEAR(left, frame.x, 0.5);
+      for (const Word& word : words) {
+        // Every line at the left edge: a word there or right of it.
+        EXPECT_GE(word.x, frame.x - 0.5) << word.text;
+      }
       EXPECT_NEAR((top + bottom) / 2, y + stock.labelHeight / 2, 1.0);
-      // At most 12 pt: DejaVu Sans Mono's line is 1.164 of its size.
-      for (const Word& word : words) EXPECT_LE(word.bottom - word.y, 12 * 1.165) << word.text;
     }
     fs::remove(pdf);
   }
@@ -469,8 +449,8 @@ const GlabelsCatalogue& FixtureCatalogue() {
 
 // On a CD label, an ellipse, a label the paper cuts and a label small for
 // its margin, each label's words stand inside its text area (above a CD's
-// hole, on the paper), the block centred in it.
-TEST_F(PdfLabelPrinterTest, EachLabelsWordsStandInsideItsTextAreaCentred) {
+// hole, on the paper), from its left edge, the block centred down it.
+TEST_F(PdfLabelPrinterTest, EachLabelsWordsStandInsideItsTextAreaFromItsLeftEdge) {
   for (const char* labels : {"test brand cd-1", "test brand cd-card", "test brand el-1", "test brand edge-2",
                              "test brand tiny", "roll"}) {
     SCOPED_TRACE(labels);
@@ -504,7 +484,7 @@ TEST_F(PdfLabelPrinterTest, EachLabelsWordsStandInsideItsTextAreaCentred) {
       EXPECT_GE(top, y - 0.05);
       EXPECT_LE(right, x + area.width + 0.05);
       EXPECT_LE(bottom, y + area.height + 0.05);
-      EXPECT_NEAR((left + right) / 2, x + area.width / 2, 1.0);
+      EXPECT_NEAR(left, x, 0.5);
       EXPECT_NEAR((top + bottom) / 2, y + area.height / 2, 1.0);
     }
     EXPECT_TRUE(cuts.empty());
@@ -542,22 +522,38 @@ TEST_F(PdfLabelPrinterTest, OutlineDrawsACdsDiscAndHoleAndAnEllipse) {
   EXPECT_LT(DarkestNear(card, 251, 167), 230);
 }
 
-TEST_F(PdfLabelPrinterTest, TextIsAtMostTwelvePoint) {
-  // A name alone on a 4 x 2 in label: 12 pt, its line 1.164 of that high.
-  const fs::path big = PrintOne("5163", ChannelBytes({{"Bob Ek", "", "", "", ""}}));
-  const std::vector<Page> pages = Pages(big);
-  ASSERT_EQ(pages.size(), 1u);
-  const Word* bob = Find(pages[0], "Bob");
-  ASSERT_TRUE(bob);
-  EXPECT_NEAR(bob->bottom - bob->y, 12 * 1.1641, 0.05);
-  EXPECT_NEAR(bob->right - bob->x, 3 * 12 * 0.6021, 0.05);
+// In DejaVu Sans Mono, whose glyphs are 0.6021 of the size across and
+// whose line is 1.1641 of it: on a 4 x 2 in label five lines fit at 23 pt,
+// so the text is 14 pt, or what size= says; on 5160 five lines fit at
+// 63 / (5 x 1.1641) pt, whatever size= allows above that.
+TEST_F(PdfLabelPrinterTest, TheRunsSizeIsAtMostFourteenPointOrSizeAndFiveLinesFitDown) {
+  const struct {
+    const char* labels;
+    double size;
+  } cases[] = {
+      {"5163,font=DejaVu Sans Mono", 14},
+      {"5163,font=DejaVu Sans Mono,size=10pt", 10},
+      {"5160,font=DejaVu Sans Mono", 63 / (5 * 1.1641)},
+      {"5160,font=DejaVu Sans Mono,size=20pt", 63 / (5 * 1.1641)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.labels);
+    const fs::path pdf = PrintOne(c.labels, ChannelBytes({{"Bob Ek", "", "", "", ""}}));
+    const std::vector<Page> pages = Pages(pdf);
+    ASSERT_EQ(pages.size(), 1u);
+    const Word* bob = Find(pages[0], "Bob");
+    ASSERT_TRUE(bob);
+    EXPECT_NEAR(bob->bottom - bob->y, c.size * 1.1641, 0.05);
+    EXPECT_NEAR(bob->right - bob->x, 3 * c.size * 0.6021, 0.05);
+    fs::remove(pdf);
+  }
 }
 
-// On a 5160 label (189 points less two margins of 4.5 is 180 across) a
-// line of 38 or 50 characters is set smaller and whole; at 5 pt, 59
-// characters fit, so one of 80 loses 21 and one of 255 (which the channel
-// broke after its 80th and 160th characters) loses 196, and each cut is
-// recorded. The long lines keep every label in its own place.
+// On a 5160 label (189 points less two margins of 4.5 is 180 across) in
+// DejaVu Sans Mono a line of 38 or 50 characters is set smaller and whole;
+// at 5 pt, 59 characters fit, so one of 80 loses 21 and one of 255 (which
+// the channel broke after its 80th and 160th characters) loses 196, and
+// each cut is recorded. The long lines keep every label in its own place.
 TEST_F(PdfLabelPrinterTest, ALongLineIsSetSmallerAndOnlyPastFivePointCutAndRecorded) {
   std::string fifty, eighty, longest;
   for (int n = 0; n < 255; ++n) longest += static_cast<char>('a' + n % 26);
@@ -570,7 +566,7 @@ TEST_F(PdfLabelPrinterTest, ALongLineIsSetSmallerAndOnlyPastFivePointCutAndRecor
       {"one", "two", "three", "four", longest},
       {"after", "", "", "", ""},
   };
-  const fs::path pdf = PrintOne("5160", ChannelBytes(labels), 13);
+  const fs::path pdf = PrintOne("5160,font=DejaVu Sans Mono", ChannelBytes(labels), 13);
   const std::vector<Page> pages = Pages(pdf);
   ASSERT_EQ(pages.size(), 1u);
   EXPECT_TRUE(Find(pages[0], "Hohenzollern"));
@@ -583,7 +579,7 @@ TEST_F(PdfLabelPrinterTest, ALongLineIsSetSmallerAndOnlyPastFivePointCutAndRecor
   const Word* after = Find(pages[0], "after");
   ASSERT_TRUE(after);
   EXPECT_NEAR((after->y + after->bottom) / 2, 36 + 72 + 36, 0.5);
-  EXPECT_NEAR((after->x + after->right) / 2, 13.5 + 198 + 94.5, 0.5);
+  EXPECT_NEAR(after->x, 13.5 + 198 + 4.5, 0.05);
   ASSERT_EQ(cuts.size(), 2u);
   EXPECT_EQ(cuts[0].label, 3);
   EXPECT_EQ(cuts[0].line, 2);

@@ -108,6 +108,9 @@ std::string Described(const StockSettingResult& result) {
   text += " margin=" + Points(setting.Margin());
   if (setting.offsetX != 0 || setting.offsetY != 0) text += " offset=" + Points(setting.offsetX) + "," + Points(setting.offsetY);
   if (setting.layout == TextLayoutKind::kForm) text += " form";
+  if (setting.fontFamily != kDefaultFontFamily) text += " font=" + setting.fontFamily;
+  if (setting.largestTextSize != kDefaultLargestTextSize) text += " size=" + Points(setting.largestTextSize);
+  if (setting.align == TextAlign::kCentre) text += " centre";
   return text;
 }
 
@@ -134,6 +137,12 @@ TEST(LabelSettingTest, ParsesStocksAndOptionsAndRefusesTheRestInOneLine) {
       {"5160,offset-x=1mm,offset-y=-0.5mm", "5160 margin=4.50 offset=2.83,-1.42"},
       {"roll,margin=15pt", "roll margin=15.00"},
       {"5160,offset-y=1in", "5160 margin=4.50 offset=0.00,72.00"},
+      // The label layout's type: a family as typed, its largest size, the
+      // lines' alignment.
+      {"5160, font = DejaVu Serif ,size=10pt,align=centre", "5160 margin=4.50 font=DejaVu Serif size=10.00 centre"},
+      {"5160,align=CENTER,size=5mm", "5160 margin=4.50 size=14.17 centre"},
+      {"5160,align=left,size=5pt", "5160 margin=4.50 size=5.00"},
+      {"5160,size=1in", "5160 margin=4.50 size=72.00"},
       // A built-in name is always the built-in; a brand and part the
       // catalogue's entry (with its margin), else the built-in of that part.
       {"avery 5160", "Avery 5160 margin=7.20"},
@@ -178,7 +187,12 @@ TEST(LabelSettingTest, ParsesStocksAndOptionsAndRefusesTheRestInOneLine) {
       {",outline", "refused: KORVAN_LABELS: unknown label stock \"\" (korvan stocks lists the stocks)"},
       {"5160,bold",
        "refused: KORVAN_LABELS: unknown option \"bold\" (the options are start=N, outline, margin=, offset-x=, "
-       "offset-y= and layout=label or layout=form)"},
+       "offset-y=, layout=label or layout=form, font=, size= and align=left or align=centre)"},
+      {"5160,font=", "refused: KORVAN_LABELS: font= takes a font family, such as font=DejaVu Serif"},
+      {"5160,size=10", "refused: KORVAN_LABELS: size= takes a length with its unit (mm, in or pt), such as size=10pt, not \"10\""},
+      {"5160,size=4.9pt", "refused: KORVAN_LABELS: size= takes a text size from 5pt to 72pt, such as size=10pt, not \"4.9pt\""},
+      {"5160,size=1.1in", "refused: KORVAN_LABELS: size= takes a text size from 5pt to 72pt, such as size=10pt, not \"1.1in\""},
+      {"5160,align=right", "refused: KORVAN_LABELS: align= is left or centre, not \"right\""},
       {"5160,margin=2", "refused: KORVAN_LABELS: margin= takes a length with its unit (mm, in or pt), such as margin=2mm, not \"2\""},
       {"5160,margin=-1mm", "refused: KORVAN_LABELS: margin= takes a length of 0 or more, not \"-1mm\""},
       {"5167,margin=0.25in", "refused: KORVAN_LABELS: margin= leaves no room inside a label of 1.75 in x 0.5 in"},

@@ -1,6 +1,7 @@
-// The label layout's arithmetic: the size that fits both ways between 5 and
-// 12 pt, the block centred, lines closed up or cut only at 5 pt, and a round
-// label's block inside its circle.
+// The label layout's arithmetic: the frame a label leaves for text, the
+// run's one size (five lines down, at most 14 pt or size=), a label set
+// smaller for a long line down to 5 pt, the block centred down, and where
+// each line starts.
 
 #include <gtest/gtest.h>
 
@@ -13,78 +14,103 @@
 namespace korvan {
 namespace {
 
-// DejaVu Sans Mono's measures.
-constexpr FontMetrics kFont{0.60205, 0.92822, 0.23584};
-constexpr double kLine = kFont.ascent + kFont.descent;
+// DejaVu Sans's measures: its line is its ascent and descent.
+constexpr LineMetrics kFont{0.928, 0.236, 1.164};
+constexpr double kMargin = Inches(1.0 / 16);
 
-struct LayoutCase {
-  const char* name;
-  LabelBox box;
-  int longest, lines;
-  double size;   // expected
-  int columns;   // expected
-  bool closedUp;
-};
+TEST(TextFrameTest, ALabelsFrameIsItsBoxLessTheMarginOrTheSquareInsideARoundOnesCircle) {
+  const TextFrame sheet = TextFrameOf({13.5, 36, 189, 72, StockShape::kRectangle, kMargin});
+  EXPECT_DOUBLE_EQ(sheet.x, 13.5 + kMargin);
+  EXPECT_DOUBLE_EQ(sheet.y, 36 + kMargin);
+  EXPECT_DOUBLE_EQ(sheet.width, 189 - 2 * kMargin);
+  EXPECT_DOUBLE_EQ(sheet.height, 72 - 2 * kMargin);
+  const TextFrame round = TextFrameOf({100, 200, 120, 120, StockShape::kRound, 6});
+  const double side = 108 / std::sqrt(2.0);
+  EXPECT_NEAR(round.width, side, 1e-9);
+  EXPECT_NEAR(round.height, side, 1e-9);
+  // Centred: its corners on the circle the margin leaves.
+  EXPECT_NEAR(std::hypot(round.x - 160, round.y - 260), 54, 1e-9);
+  EXPECT_NEAR(round.x + side / 2, 160, 1e-9);
+}
 
-TEST(LabelLayoutTest, OneSizeFitsBothWaysBetweenFiveAndTwelvePointCentredAsABlock) {
-  const double m = Inches(1.0 / 16);
-  const LabelBox roll{0, 0, 252, 72, StockShape::kRectangle, m};
-  const LabelBox sheet5160{13.5, 36, 189, 72, StockShape::kRectangle, m};
-  const LabelBox big5163{11.25, 36, 288, 144, StockShape::kRectangle, m};
-  const LabelBox small5167{21.6, 36, 126, 36, StockShape::kRectangle, m};
-  const std::vector<LayoutCase> cases = {
-      {"roll, three short lines: 35 across binds", roll, 17, 3, 243 / (35 * kFont.advance), 35, false},
-      {"roll, five lines: the lines down bind", roll, 17, 5, 63 / (5 * kLine), 37, false},
-      {"5160: 35 across in 180 points", sheet5160, 20, 3, 180 / (35 * kFont.advance), 35, false},
-      {"5160, a line of 50: smaller, whole", sheet5160, 50, 3, 180 / (50 * kFont.advance), 50, false},
-      {"5160, a line of 80: 5 pt, 59 fit", sheet5160, 80, 3, 5, 59, false},
-      {"5163, one line: no more than 12 pt", big5163, 6, 1, 12, 38, false},
-      {"5167, five lines: 5 pt, closed up", small5167, 17, 5, 5, 38, true},
-      {"5167, one line", small5167, 17, 1, 117 / (35 * kFont.advance), 35, false},
+TEST(TextFrameTest, AFramesPointsFollowItsDirectionOnThePage) {
+  const TextFrame plain{10, 20, 100, 50};
+  const PagePoint a = OnPage(plain, 3, 4);
+  EXPECT_DOUBLE_EQ(a.x, 13);
+  EXPECT_DOUBLE_EQ(a.y, 24);
+  // Turned a quarter anticlockwise on the page: lines run up, down runs right.
+  const TextFrame turned{10, 120, 100, 50, 0, -1};
+  const PagePoint b = OnPage(turned, 3, 4);
+  EXPECT_DOUBLE_EQ(b.x, 14);
+  EXPECT_DOUBLE_EQ(b.y, 117);
+}
+
+TEST(TextLayoutTest, ARunsSizeIsTheLargestAtWhichFiveLinesFitDownUpToItsLimit) {
+  const struct {
+    const char* name;
+    double height, largest, size;
+  } cases[] = {
+      {"5160: 72 pt less the margins", 72 - 2 * kMargin, 14, 63 / (5 * 1.164)},
+      {"5163: no more than 14 pt", 144 - 2 * kMargin, 14, 14},
+      {"5163 with size=10pt", 144 - 2 * kMargin, 10, 10},
+      {"5167: never under 5 pt", 36 - 2 * kMargin, 14, 5},
   };
-  for (const LayoutCase& c : cases) {
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const LabelTextSetting set = SetLabelText(c.box, kFont, c.longest, c.lines);
-    EXPECT_NEAR(set.size, c.size, 1e-9);
-    EXPECT_EQ(set.columns, c.columns);
-    EXPECT_NEAR(set.characterPitch, kFont.advance * set.size, 1e-9);
-    const double width = std::min(c.longest, set.columns) * set.characterPitch;
-    const double height = (c.lines - 1) * set.linePitch + kLine * set.size;
-    const double top = set.firstBaseline - kFont.ascent * set.size;
-    // Inside the margin, centred both ways.
-    EXPECT_GE(set.left, c.box.x + c.box.margin - 1e-9);
-    EXPECT_LE(set.left + width, c.box.x + c.box.width - c.box.margin + 1e-9);
-    EXPECT_GE(top, c.box.y + c.box.margin - 1e-9);
-    EXPECT_LE(top + height, c.box.y + c.box.height - c.box.margin + 1e-9);
-    EXPECT_NEAR(set.left + width / 2, c.box.x + c.box.width / 2, 1e-9);
-    EXPECT_NEAR(top + height / 2, c.box.y + c.box.height / 2, 1e-9);
-    EXPECT_EQ(set.linePitch < kLine * set.size - 1e-9, c.closedUp);
-    EXPECT_LE(set.columns * set.characterPitch, c.box.width - 2 * c.box.margin + 1e-9);
+    EXPECT_NEAR(RunTextSize({0, 0, 180, c.height}, kFont, c.largest), c.size, 1e-9);
   }
 }
 
-// On a circle the block's corners stay inside the circle the margin leaves,
-// at any size; a block too tall for it at 5 pt is closed up into the square
-// inside the circle.
-TEST(LabelLayoutTest, ARoundLabelsBlockStaysInsideItsCircle) {
-  const double diameter = Millimetres(40), m = Inches(1.0 / 16);
-  const double radius = diameter / 2 - m;
-  const LabelBox round{100, 100, diameter, diameter, StockShape::kRound, m};
-  for (const int lines : {1, 3, 5, 6}) {
-    for (const int longest : {5, 35, 60}) {
-      SCOPED_TRACE(std::to_string(lines) + " lines, the longest " + std::to_string(longest));
-      const LabelTextSetting set = SetLabelText(round, kFont, longest, lines);
-      EXPECT_GE(set.size, kSmallestCharacterSize);
-      const double width = std::min(longest, set.columns) * set.characterPitch;
-      const double height = (lines - 1) * set.linePitch + kLine * set.size;
-      const double top = set.firstBaseline - kFont.ascent * set.size;
-      const double centre = 100 + diameter / 2;
-      EXPECT_LE(std::hypot(set.left - centre, top - centre), radius + 1e-6);
-      EXPECT_LE(std::hypot(set.left + width - centre, top + height - centre), radius + 1e-6);
-      EXPECT_NEAR(set.left + width / 2, centre, 1e-9);
-      EXPECT_NEAR(top + height / 2, centre, 1e-9);
-    }
+TEST(TextLayoutTest, ALongLineSetsItsLabelSmallerDownToFivePointAndTheBlockIsCentredDown) {
+  const TextFrame frame{13.5, 40.5, 180, 63};
+  const double run = RunTextSize(frame, kFont, 14);
+  const struct {
+    const char* name;
+    double longest;  // ems
+    int lines;
+    double size;
+  } cases[] = {
+      {"a line that fits: the run's size", 10, 3, run},
+      {"a line that fits exactly", 180 / run, 5, run},
+      {"a longer one: smaller, to fit", 20, 5, 9},
+      {"a very long one: 5 pt", 60, 1, 5},
+      {"six lines: smaller, to fit down", 10, 6, 63 / (6 * 1.164)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const LabelTextPlace place = PlaceLabelText(frame, kFont, run, c.longest, c.lines);
+    EXPECT_NEAR(place.size, c.size, 1e-9);
+    EXPECT_NEAR(place.linePitch, 1.164 * place.size, 1e-9);
+    const double top = place.firstBaseline - kFont.ascent * place.size;
+    const double bottom = place.firstBaseline + (c.lines - 1) * place.linePitch + kFont.descent * place.size;
+    EXPECT_NEAR(top, frame.height - bottom, 1e-9);  // centred down the frame
+    EXPECT_GE(top, -1e-9);
   }
+}
+
+// Past 5 pt, lines that do not fit down are closed up: the block still
+// stands inside the frame.
+TEST(TextLayoutTest, LinesThatDoNotFitDownAtFivePointAreClosedUp) {
+  const TextFrame frame{0, 0, 117, 27};
+  const LabelTextPlace place = PlaceLabelText(frame, kFont, 5, 10, 6);
+  EXPECT_DOUBLE_EQ(place.size, 5);
+  EXPECT_LT(place.linePitch, 1.164 * 5);
+  const double top = place.firstBaseline - kFont.ascent * 5;
+  const double bottom = place.firstBaseline + 5 * place.linePitch + kFont.descent * 5;
+  EXPECT_NEAR(top, 0, 1e-9);
+  EXPECT_NEAR(bottom, 27, 1e-9);
+  // A frame lower than one line of 5 pt: its line smaller, to fit it.
+  const LabelTextPlace low = PlaceLabelText({0, 0, 117, 5}, kFont, 5, 10, 1);
+  EXPECT_NEAR(low.size, 5 / 1.164, 1e-9);
+  EXPECT_NEAR(low.firstBaseline, kFont.ascent * low.size, 1e-9);
+}
+
+TEST(TextLayoutTest, ALineStartsAtTheLeftEdgeAtTheRightWhenItRunsRightToLeftOrCentred) {
+  const TextFrame frame{13.5, 40.5, 180, 63};
+  EXPECT_DOUBLE_EQ(LineStart(frame, TextAlign::kLeft, false, 50), 0);
+  EXPECT_DOUBLE_EQ(LineStart(frame, TextAlign::kLeft, true, 50), 130);
+  EXPECT_DOUBLE_EQ(LineStart(frame, TextAlign::kCentre, false, 50), 65);
+  EXPECT_DOUBLE_EQ(LineStart(frame, TextAlign::kCentre, true, 50), 65);
 }
 
 }  // namespace

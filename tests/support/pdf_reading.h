@@ -1,13 +1,15 @@
 #pragma once
 // PDF documents read back through poppler-utils, for the tests of the PDF
-// label printer as a whole: pdfinfo's fields and pdftotext -layout's text of
-// a page or of a part of one.
+// label printer as a whole: pdfinfo's fields, pdftotext -layout's text of
+// a page or of a part of one, and every word with its box (-bbox).
 
 #include <stdio.h>
 
 #include <filesystem>
+#include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace korvan::testing {
 
@@ -65,6 +67,43 @@ inline std::string PageText(const std::filesystem::path& pdf, int page, PageArea
   while (text.size() >= 2 && text.substr(text.size() - 2) == "\n\n") text.pop_back();
   if (text == "\n") text.clear();
   return text;
+}
+
+// A word and its box, in points from the page's top-left corner.
+struct Word {
+  double x = 0, y = 0, right = 0, bottom = 0;
+  std::string text;
+};
+struct Page {
+  double width = 0, height = 0;
+  std::vector<Word> words;
+};
+
+// Every word of every page with its box, from pdftotext -bbox.
+inline std::vector<Page> Pages(const std::filesystem::path& pdf) {
+  const std::string html = CommandOutput("pdftotext -bbox " + ShellQuoted(pdf) + " - 2>&1");
+  static const std::regex page(R"re(<page width="(-?[0-9.]+)" height="(-?[0-9.]+)">)re");
+  static const std::regex word(
+      R"re(<word xMin="(-?[0-9.]+)" yMin="(-?[0-9.]+)" xMax="(-?[0-9.]+)" yMax="(-?[0-9.]+)">([^<]*)</word>)re");
+  std::vector<Page> pages;
+  std::istringstream lines(html);
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch match;
+    if (std::regex_search(line, match, page)) {
+      pages.push_back({std::stod(match[1]), std::stod(match[2]), {}});
+    } else if (std::regex_search(line, match, word) && !pages.empty()) {
+      pages.back().words.push_back(
+          {std::stod(match[1]), std::stod(match[2]), std::stod(match[3]), std::stod(match[4]), match[5]});
+    }
+  }
+  return pages;
+}
+
+inline const Word* Find(const Page& page, const std::string& text) {
+  for (const Word& word : page.words) {
+    if (word.text == text) return &word;
+  }
+  return nullptr;
 }
 
 }  // namespace korvan::testing

@@ -1,0 +1,183 @@
+#include "pdf/script_fonts.h"
+
+#include <glib.h>
+
+#include <algorithm>
+#include <iterator>
+
+namespace korvan {
+namespace {
+
+constexpr std::string_view kNotoCore = "fonts-noto-core";
+constexpr std::string_view kNotoCjk = "fonts-noto-cjk";
+
+struct Row {
+  GUnicodeScript script;
+  std::string_view name;
+  std::string_view package;
+};
+
+constexpr Row kRows[] = {
+    {G_UNICODE_SCRIPT_ADLAM, "Adlam", kNotoCore},
+    {G_UNICODE_SCRIPT_AHOM, "Ahom", kNotoCore},
+    {G_UNICODE_SCRIPT_ANATOLIAN_HIEROGLYPHS, "Anatolian Hieroglyphs", kNotoCore},
+    {G_UNICODE_SCRIPT_ARABIC, "Arabic", kNotoCore},
+    {G_UNICODE_SCRIPT_ARMENIAN, "Armenian", kNotoCore},
+    {G_UNICODE_SCRIPT_AVESTAN, "Avestan", kNotoCore},
+    {G_UNICODE_SCRIPT_BALINESE, "Balinese", kNotoCore},
+    {G_UNICODE_SCRIPT_BAMUM, "Bamum", kNotoCore},
+    {G_UNICODE_SCRIPT_BASSA_VAH, "Bassa Vah", kNotoCore},
+    {G_UNICODE_SCRIPT_BATAK, "Batak", kNotoCore},
+    {G_UNICODE_SCRIPT_BENGALI, "Bengali", kNotoCore},
+    {G_UNICODE_SCRIPT_BHAIKSUKI, "Bhaiksuki", kNotoCore},
+    {G_UNICODE_SCRIPT_BRAHMI, "Brahmi", kNotoCore},
+    {G_UNICODE_SCRIPT_BUGINESE, "Buginese", kNotoCore},
+    {G_UNICODE_SCRIPT_BUHID, "Buhid", kNotoCore},
+    {G_UNICODE_SCRIPT_CANADIAN_ABORIGINAL, "Canadian Aboriginal", kNotoCore},
+    {G_UNICODE_SCRIPT_CARIAN, "Carian", kNotoCore},
+    {G_UNICODE_SCRIPT_CAUCASIAN_ALBANIAN, "Caucasian Albanian", kNotoCore},
+    {G_UNICODE_SCRIPT_CHAKMA, "Chakma", kNotoCore},
+    {G_UNICODE_SCRIPT_CHAM, "Cham", kNotoCore},
+    {G_UNICODE_SCRIPT_CHEROKEE, "Cherokee", kNotoCore},
+    {G_UNICODE_SCRIPT_COPTIC, "Coptic", kNotoCore},
+    {G_UNICODE_SCRIPT_CUNEIFORM, "Cuneiform", kNotoCore},
+    {G_UNICODE_SCRIPT_CYPRIOT, "Cypriot", kNotoCore},
+    {G_UNICODE_SCRIPT_CYRILLIC, "Cyrillic", kNotoCore},
+    {G_UNICODE_SCRIPT_DESERET, "Deseret", kNotoCore},
+    {G_UNICODE_SCRIPT_DEVANAGARI, "Devanagari", kNotoCore},
+    {G_UNICODE_SCRIPT_DOGRA, "Dogra", kNotoCore},
+    {G_UNICODE_SCRIPT_DUPLOYAN, "Duployan", kNotoCore},
+    {G_UNICODE_SCRIPT_EGYPTIAN_HIEROGLYPHS, "Egyptian Hieroglyphs", kNotoCore},
+    {G_UNICODE_SCRIPT_ELBASAN, "Elbasan", kNotoCore},
+    {G_UNICODE_SCRIPT_ELYMAIC, "Elymaic", kNotoCore},
+    {G_UNICODE_SCRIPT_ETHIOPIC, "Ethiopic", kNotoCore},
+    {G_UNICODE_SCRIPT_GEORGIAN, "Georgian", kNotoCore},
+    {G_UNICODE_SCRIPT_GLAGOLITIC, "Glagolitic", kNotoCore},
+    {G_UNICODE_SCRIPT_GOTHIC, "Gothic", kNotoCore},
+    {G_UNICODE_SCRIPT_GRANTHA, "Grantha", kNotoCore},
+    {G_UNICODE_SCRIPT_GREEK, "Greek", kNotoCore},
+    {G_UNICODE_SCRIPT_GUJARATI, "Gujarati", kNotoCore},
+    {G_UNICODE_SCRIPT_GUNJALA_GONDI, "Gunjala Gondi", kNotoCore},
+    {G_UNICODE_SCRIPT_GURMUKHI, "Gurmukhi", kNotoCore},
+    {G_UNICODE_SCRIPT_HANIFI_ROHINGYA, "Hanifi Rohingya", kNotoCore},
+    {G_UNICODE_SCRIPT_HANUNOO, "Hanunoo", kNotoCore},
+    {G_UNICODE_SCRIPT_HATRAN, "Hatran", kNotoCore},
+    {G_UNICODE_SCRIPT_HEBREW, "Hebrew", kNotoCore},
+    {G_UNICODE_SCRIPT_IMPERIAL_ARAMAIC, "Imperial Aramaic", kNotoCore},
+    {G_UNICODE_SCRIPT_INSCRIPTIONAL_PAHLAVI, "Inscriptional Pahlavi", kNotoCore},
+    {G_UNICODE_SCRIPT_INSCRIPTIONAL_PARTHIAN, "Inscriptional Parthian", kNotoCore},
+    {G_UNICODE_SCRIPT_JAVANESE, "Javanese", kNotoCore},
+    {G_UNICODE_SCRIPT_KAITHI, "Kaithi", kNotoCore},
+    {G_UNICODE_SCRIPT_KANNADA, "Kannada", kNotoCore},
+    {G_UNICODE_SCRIPT_KAYAH_LI, "Kayah Li", kNotoCore},
+    {G_UNICODE_SCRIPT_KHAROSHTHI, "Kharoshthi", kNotoCore},
+    {G_UNICODE_SCRIPT_KHMER, "Khmer", kNotoCore},
+    {G_UNICODE_SCRIPT_KHOJKI, "Khojki", kNotoCore},
+    {G_UNICODE_SCRIPT_KHUDAWADI, "Khudawadi", kNotoCore},
+    {G_UNICODE_SCRIPT_LAO, "Lao", kNotoCore},
+    {G_UNICODE_SCRIPT_LATIN, "Latin", kNotoCore},
+    {G_UNICODE_SCRIPT_LEPCHA, "Lepcha", kNotoCore},
+    {G_UNICODE_SCRIPT_LIMBU, "Limbu", kNotoCore},
+    {G_UNICODE_SCRIPT_LINEAR_A, "Linear A", kNotoCore},
+    {G_UNICODE_SCRIPT_LINEAR_B, "Linear B", kNotoCore},
+    {G_UNICODE_SCRIPT_LISU, "Lisu", kNotoCore},
+    {G_UNICODE_SCRIPT_LYCIAN, "Lycian", kNotoCore},
+    {G_UNICODE_SCRIPT_LYDIAN, "Lydian", kNotoCore},
+    {G_UNICODE_SCRIPT_MAHAJANI, "Mahajani", kNotoCore},
+    {G_UNICODE_SCRIPT_MALAYALAM, "Malayalam", kNotoCore},
+    {G_UNICODE_SCRIPT_MANDAIC, "Mandaic", kNotoCore},
+    {G_UNICODE_SCRIPT_MANICHAEAN, "Manichaean", kNotoCore},
+    {G_UNICODE_SCRIPT_MARCHEN, "Marchen", kNotoCore},
+    {G_UNICODE_SCRIPT_MASARAM_GONDI, "Masaram Gondi", kNotoCore},
+    {G_UNICODE_SCRIPT_MEDEFAIDRIN, "Medefaidrin", kNotoCore},
+    {G_UNICODE_SCRIPT_MEETEI_MAYEK, "Meetei Mayek", kNotoCore},
+    {G_UNICODE_SCRIPT_MENDE_KIKAKUI, "Mende Kikakui", kNotoCore},
+    {G_UNICODE_SCRIPT_MEROITIC_CURSIVE, "Meroitic", kNotoCore},
+    {G_UNICODE_SCRIPT_MEROITIC_HIEROGLYPHS, "Meroitic", kNotoCore},
+    {G_UNICODE_SCRIPT_MIAO, "Miao", kNotoCore},
+    {G_UNICODE_SCRIPT_MODI, "Modi", kNotoCore},
+    {G_UNICODE_SCRIPT_MONGOLIAN, "Mongolian", kNotoCore},
+    {G_UNICODE_SCRIPT_MRO, "Mro", kNotoCore},
+    {G_UNICODE_SCRIPT_MULTANI, "Multani", kNotoCore},
+    {G_UNICODE_SCRIPT_MYANMAR, "Myanmar", kNotoCore},
+    {G_UNICODE_SCRIPT_NABATAEAN, "Nabataean", kNotoCore},
+    {G_UNICODE_SCRIPT_NEWA, "Newa", kNotoCore},
+    {G_UNICODE_SCRIPT_NEW_TAI_LUE, "New Tai Lue", kNotoCore},
+    {G_UNICODE_SCRIPT_NKO, "N'Ko", kNotoCore},
+    {G_UNICODE_SCRIPT_NUSHU, "Nushu", kNotoCore},
+    {G_UNICODE_SCRIPT_NYIAKENG_PUACHUE_HMONG, "Nyiakeng Puachue Hmong", kNotoCore},
+    {G_UNICODE_SCRIPT_OGHAM, "Ogham", kNotoCore},
+    {G_UNICODE_SCRIPT_OLD_HUNGARIAN, "Old Hungarian", kNotoCore},
+    {G_UNICODE_SCRIPT_OLD_ITALIC, "Old Italic", kNotoCore},
+    {G_UNICODE_SCRIPT_OLD_NORTH_ARABIAN, "Old North Arabian", kNotoCore},
+    {G_UNICODE_SCRIPT_OLD_PERMIC, "Old Permic", kNotoCore},
+    {G_UNICODE_SCRIPT_OLD_PERSIAN, "Old Persian", kNotoCore},
+    {G_UNICODE_SCRIPT_OLD_SOGDIAN, "Old Sogdian", kNotoCore},
+    {G_UNICODE_SCRIPT_OLD_SOUTH_ARABIAN, "Old South Arabian", kNotoCore},
+    {G_UNICODE_SCRIPT_OLD_TURKIC, "Old Turkic", kNotoCore},
+    {G_UNICODE_SCRIPT_OL_CHIKI, "Ol Chiki", kNotoCore},
+    {G_UNICODE_SCRIPT_ORIYA, "Oriya", kNotoCore},
+    {G_UNICODE_SCRIPT_OSAGE, "Osage", kNotoCore},
+    {G_UNICODE_SCRIPT_OSMANYA, "Osmanya", kNotoCore},
+    {G_UNICODE_SCRIPT_PAHAWH_HMONG, "Pahawh Hmong", kNotoCore},
+    {G_UNICODE_SCRIPT_PALMYRENE, "Palmyrene", kNotoCore},
+    {G_UNICODE_SCRIPT_PAU_CIN_HAU, "Pau Cin Hau", kNotoCore},
+    {G_UNICODE_SCRIPT_PHAGS_PA, "Phags-pa", kNotoCore},
+    {G_UNICODE_SCRIPT_PHOENICIAN, "Phoenician", kNotoCore},
+    {G_UNICODE_SCRIPT_PSALTER_PAHLAVI, "Psalter Pahlavi", kNotoCore},
+    {G_UNICODE_SCRIPT_REJANG, "Rejang", kNotoCore},
+    {G_UNICODE_SCRIPT_RUNIC, "Runic", kNotoCore},
+    {G_UNICODE_SCRIPT_SAMARITAN, "Samaritan", kNotoCore},
+    {G_UNICODE_SCRIPT_SAURASHTRA, "Saurashtra", kNotoCore},
+    {G_UNICODE_SCRIPT_SHARADA, "Sharada", kNotoCore},
+    {G_UNICODE_SCRIPT_SHAVIAN, "Shavian", kNotoCore},
+    {G_UNICODE_SCRIPT_SIDDHAM, "Siddham", kNotoCore},
+    {G_UNICODE_SCRIPT_SIGNWRITING, "Sign Writing", kNotoCore},
+    {G_UNICODE_SCRIPT_SINHALA, "Sinhala", kNotoCore},
+    {G_UNICODE_SCRIPT_SOGDIAN, "Sogdian", kNotoCore},
+    {G_UNICODE_SCRIPT_SORA_SOMPENG, "Sora Sompeng", kNotoCore},
+    {G_UNICODE_SCRIPT_SOYOMBO, "Soyombo", kNotoCore},
+    {G_UNICODE_SCRIPT_SUNDANESE, "Sundanese", kNotoCore},
+    {G_UNICODE_SCRIPT_SYLOTI_NAGRI, "Syloti Nagri", kNotoCore},
+    {G_UNICODE_SCRIPT_SYRIAC, "Syriac", kNotoCore},
+    {G_UNICODE_SCRIPT_TAGALOG, "Tagalog", kNotoCore},
+    {G_UNICODE_SCRIPT_TAGBANWA, "Tagbanwa", kNotoCore},
+    {G_UNICODE_SCRIPT_TAI_LE, "Tai Le", kNotoCore},
+    {G_UNICODE_SCRIPT_TAI_THAM, "Tai Tham", kNotoCore},
+    {G_UNICODE_SCRIPT_TAI_VIET, "Tai Viet", kNotoCore},
+    {G_UNICODE_SCRIPT_TAKRI, "Takri", kNotoCore},
+    {G_UNICODE_SCRIPT_TAMIL, "Tamil", kNotoCore},
+    {G_UNICODE_SCRIPT_TANGUT, "Tangut", kNotoCore},
+    {G_UNICODE_SCRIPT_TELUGU, "Telugu", kNotoCore},
+    {G_UNICODE_SCRIPT_THAANA, "Thaana", kNotoCore},
+    {G_UNICODE_SCRIPT_THAI, "Thai", kNotoCore},
+    {G_UNICODE_SCRIPT_TIBETAN, "Tibetan", kNotoCore},
+    {G_UNICODE_SCRIPT_TIFINAGH, "Tifinagh", kNotoCore},
+    {G_UNICODE_SCRIPT_TIRHUTA, "Tirhuta", kNotoCore},
+    {G_UNICODE_SCRIPT_UGARITIC, "Ugaritic", kNotoCore},
+    {G_UNICODE_SCRIPT_VAI, "Vai", kNotoCore},
+    {G_UNICODE_SCRIPT_WANCHO, "Wancho", kNotoCore},
+    {G_UNICODE_SCRIPT_WARANG_CITI, "Warang Citi", kNotoCore},
+    {G_UNICODE_SCRIPT_YEZIDI, "Yezidi", kNotoCore},
+    {G_UNICODE_SCRIPT_YI, "Yi", kNotoCore},
+    {G_UNICODE_SCRIPT_ZANABAZAR_SQUARE, "Zanabazar Square", kNotoCore},
+    {G_UNICODE_SCRIPT_HAN, "Han", kNotoCjk},
+    {G_UNICODE_SCRIPT_HIRAGANA, "Hiragana", kNotoCjk},
+    {G_UNICODE_SCRIPT_KATAKANA, "Katakana", kNotoCjk},
+    {G_UNICODE_SCRIPT_HANGUL, "Hangul", kNotoCjk},
+    {G_UNICODE_SCRIPT_BOPOMOFO, "Bopomofo", kNotoCjk},
+};
+
+}  // namespace
+
+ScriptFont ScriptFontOf(char32_t character) {
+  const GUnicodeScript script = g_unichar_get_script(static_cast<gunichar>(character));
+  // Signs that belong to no script (punctuation, symbols, marks) are in
+  // Noto Sans and its Symbols and Math faces.
+  if (script == G_UNICODE_SCRIPT_COMMON || script == G_UNICODE_SCRIPT_INHERITED) return {"", kNotoCore};
+  const auto row = std::find_if(std::begin(kRows), std::end(kRows), [script](const Row& r) { return r.script == script; });
+  if (row == std::end(kRows)) return {};
+  return {row->name, row->package};
+}
+
+}  // namespace korvan

@@ -171,6 +171,17 @@ void InstallSignalHandlers(Interrupt interrupt) {
 
 void RestoreSignalHandlers() {
   DisarmCrashRestore();
+  if (terminationSignal != 0) {
+    // The program is ending on a request: a second one that comes after the
+    // actions are put back would end it by its default action, under its
+    // own status. Blocked to the end, it stays pending and is lost at exit.
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (const int signal : EndingSignals()) sigaddset(&ending, signal);
+    sigaddset(&ending, SIGINT);
+    if (sigprocmask(SIG_BLOCK, &ending, nullptr) != 0)
+      TellFailure("the signals that end the program could not be held back at its end", errno);
+  }
   dispositions.Restore();
   installed = false;
 }

@@ -28,6 +28,21 @@ TEST(TerminationSignal, TheFirstOfTwoRequestsIsTheOneThatCounts) {
       ::testing::ExitedWithCode(SIGTERM), "");
 }
 
+// The second request may come late, once the program has put the actions
+// it found back at its very end: it still must not end the program by its
+// default action, under its own status.
+TEST(TerminationSignal, ASecondRequestAfterTheActionsArePutBackChangesNothing) {
+  EXPECT_EXIT(
+      {
+        InstallSignalHandlers();
+        raise(SIGTERM);
+        RestoreSignalHandlers();
+        raise(SIGHUP);
+        std::_Exit(TerminationSignal());
+      },
+      ::testing::ExitedWithCode(SIGTERM), "");
+}
+
 // Every signal whose default would end the process asks the program to end
 // in order, as it asks the commands: the list written down here, not taken
 // from the program's own table. Each in a child of its own.

@@ -60,7 +60,7 @@ struct FormCase {
   int columns = 35;
 };
 
-TEST(LabelFormTest, BytesActAsOnAContinuousFormTextPrinter) {
+TEST(ContinuousFormTest, BytesActAsOnAContinuousFormTextPrinter) {
   const std::vector<FormCase> cases = {
       {"nothing uses no label", "", " (0 used)"},
       {"the example label", Label("Ann Lee", "4 Elm Road", "Oakdale, OH"),
@@ -93,14 +93,14 @@ TEST(LabelFormTest, BytesActAsOnAContinuousFormTextPrinter) {
   }
 }
 
-TEST(LabelFormTest, ChunksOfAnySizeGiveTheSameText) {
+TEST(ContinuousFormTest, ChunksOfAnySizeGiveTheSameText) {
   std::string bytes;
   for (int n = 0; n < 5; ++n) bytes += Label("Label " + std::to_string(n), "a\tb", std::string(50, 'x'), "ab\bc");
   const std::string whole = Printed(bytes);
   for (std::size_t chunk : {1u, 2u, 3u, 7u, 64u}) EXPECT_EQ(Printed(bytes, 35, chunk), whole) << "chunk " << chunk;
 }
 
-TEST(LabelFormTest, ACanvasThatFailsStopsTheFormAtTheByteThatFoundIt) {
+TEST(ContinuousFormTest, ACanvasThatFailsStopsTheFormAtTheByteThatFoundIt) {
   RecordingCanvas canvas;
   canvas.startsBeforeFailure = 1;  // the second label fails to start
   ContinuousForm form(35, canvas);

@@ -61,7 +61,7 @@ struct ReaderCase {
   std::string expected;
 };
 
-TEST(LabelReaderTest, ReadsWholeLabelsWithTheChannelsBreakUndone) {
+TEST(FormReaderTest, ReadsWholeLabelsWithTheChannelsBreakUndone) {
   const std::string x80(80, 'x'), y81(81, 'y'), z255(255, 'z');
   const std::vector<ReaderCase> cases = {
       {"nothing is no label", "", " (0 used)"},
@@ -92,14 +92,14 @@ TEST(LabelReaderTest, ReadsWholeLabelsWithTheChannelsBreakUndone) {
   }
 }
 
-TEST(LabelReaderTest, ALineBeyondTheLimitIsCountedNotKept) {
+TEST(FormReaderTest, ALineBeyondTheLimitIsCountedNotKept) {
   std::string line(LabelText::kMostCharacters + 5, 'w');
   for (std::size_t n = 80; n < line.size(); n += 82) line.insert(n, "\r\n");  // breaks as the channel's
   const std::string expected = std::string(LabelText::kMostCharacters, 'w') + "+5";
   EXPECT_EQ(Read(line + "\r\n\r\n\r\n\r\n\r\n\r\n", 100), "[0] " + expected + " (1 used)");
 }
 
-TEST(LabelReaderTest, ATakerThatFailsStopsTheReadingAtThatByte) {
+TEST(FormReaderTest, ATakerThatFailsStopsTheReadingAtThatByte) {
   RecordingTaker taker;
   taker.failAt = 1;
   FormReader reader(taker);

@@ -268,34 +268,46 @@ class Printing {
     PrintProgress progress(streams_.err, ProgressShown(), host_.nowMs, 0);
     Task task{.what = "printing the labels of " + (options_.file.file == "-" ? std::string("standard input") : options_.file.file),
               .unit = "label", .units = "labels"};
+    // A printer that sets text as written (the PDF label printer under its
+    // label layout) takes each label whole, its letters as the file gives
+    // them; every other gets code page 437, each change told.
+    AddressFileOptions file = options_.file;
+    file.unicode = printer_.TakesUnicodeLabels();
     // Labels with no text at all are held back until one with text comes:
     // a file that gives nothing but empty labels is refused with nothing
     // printed.
     int emptyHeld = 0;
     const LabelRecord empty{};
+    // A label and its lines are five strings in either form: code page 437
+    // on the byte path, UTF-8 for a printer that sets them.
     auto send = [&](const LabelRecord& label) {
       ++task.at;
       printer_.MarkPiece(task.at);
-      SendLabel(printer_, label);
+      if (file.unicode) {
+        printer_.SendUnicodeLabel(label);
+      } else {
+        SendLabel(printer_, label);
+      }
       progress.Update(task.at);
     };
     // Each label as many times as asked: --copies, or its row's
     // --copies-column.
     const int copiesEach = options_.copies;
+    auto take = [&](const LabelRecord& label, int copies) {
+      copies *= copiesEach;
+      if (label == empty) {
+        emptyHeld += copies;
+        return;
+      }
+      for (; emptyHeld > 0; --emptyHeld) send(empty);
+      for (int copy = 0; copy < copies; ++copy) send(label);
+    };
     try {
-      InputFile input(options_.file.file, streams_.in);
+      InputFile input(file.file, streams_.in);
       printer_.BeginRun();
-      ReadAddressFile(options_.file, [&input](std::string& bytes) { return input.Next(bytes); }, input.Source(), reports,
-                      {[&](const LabelRecord& label, int copies) {
-                         copies *= copiesEach;
-                         if (label == empty) {
-                           emptyHeld += copies;
-                           return;
-                         }
-                         for (; emptyHeld > 0; --emptyHeld) send(empty);
-                         for (int copy = 0; copy < copies; ++copy) send(label);
-                       },
-                       {}});
+      // The reading calls the member of the form it makes.
+      ReadAddressFile(file, [&input](std::string& bytes) { return input.Next(bytes); }, input.Source(), reports,
+                      {take, take});
       for (; emptyHeld > 0; --emptyHeld) send(empty);
       printer_.EndRun();
     } catch (const RefusalAfterReports& refusal) {

@@ -17,12 +17,12 @@
 #include "pdf/stock_setting.h"
 #include "host/end_messages.h"
 #include "host/linux_program.h"
-#include "host/lpt1_device.h"
-#include "host/lpt1_printer.h"
-#include "host/monotonic_time.h"
-#include "host/posix_file_system.h"
-#include "host/signals.h"
-#include "host/standard_streams.h"
+#include "host/printers/lpt1_device.h"
+#include "host/printers/lpt1_printer.h"
+#include "host/process/monotonic_time.h"
+#include "host/files/posix_file_system.h"
+#include "host/process/signals.h"
+#include "host/process/standard_streams.h"
 #include "commands/stocks_command.h"
 
 namespace {

@@ -51,8 +51,8 @@
 #include "bench/counting_printer.h"
 #include "console/printer_channel.h"
 #include "files/file_channel.h"
-#include "host/lpt1_printer.h"
-#include "host/posix_file_system.h"
+#include "host/printers/lpt1_printer.h"
+#include "host/files/posix_file_system.h"
 
 namespace korvan {
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "files/file_channel.h"
-#include "host/posix_file_system.h"
+#include "host/files/posix_file_system.h"
 
 namespace {
 

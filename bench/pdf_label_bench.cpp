@@ -31,7 +31,7 @@
 
 #include "bench/bench_labels.h"
 #include "console/printer_channel.h"
-#include "host/pdf_printer_device.h"
+#include "host/printers/pdf_printer_device.h"
 #include "pdf/glabels_catalogue.h"
 
 namespace korvan {

@@ -18,9 +18,9 @@
 #include <sys/ioctl.h>
 
 #include "console/text_screen.h"
-#include "host/monotonic_time.h"
-#include "host/presenter.h"
-#include "host/terminal.h"
+#include "host/process/monotonic_time.h"
+#include "host/terminal/presenter.h"
+#include "host/terminal/terminal.h"
 
 namespace {
 

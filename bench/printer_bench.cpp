@@ -17,7 +17,7 @@
 
 #include "bench/counting_printer.h"
 #include "console/printer_channel.h"
-#include "host/lpt1_printer.h"
+#include "host/printers/lpt1_printer.h"
 
 namespace korvan {
 namespace {

@@ -24,7 +24,7 @@
 #include "bench/counting_printer.h"
 #include "console/host_interfaces.h"
 #include "console/text_screen.h"
-#include "host/posix_file_system.h"
+#include "host/files/posix_file_system.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "console/message_writer.h"
 #include "console/run_time_error.h"
-#include "host/command_signals.h"
+#include "host/process/command_signals.h"
 #include "convert/cp437_conversion.h"
 #include "files/file_channel.h"
 #include "files/file_name.h"

@@ -9,13 +9,13 @@
 #include "convert/address_file.h"
 #include "convert/import_reports.h"
 #include "files/file_channel.h"
-#include "host/command_signals.h"
-#include "host/input_file.h"
-#include "host/new_list_file.h"
-#include "host/standard_streams.h"
+#include "host/process/command_signals.h"
+#include "host/files/input_file.h"
+#include "host/files/new_list_file.h"
+#include "host/process/standard_streams.h"
 #include "files/file_name.h"
 #include "files/label_record.h"
-#include "host/posix_file_system.h"
+#include "host/files/posix_file_system.h"
 
 namespace korvan {
 

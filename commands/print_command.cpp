@@ -17,8 +17,8 @@
 #include "convert/import_reports.h"
 #include "files/file_channel.h"
 #include "files/label_record.h"
-#include "host/input_file.h"
-#include "host/standard_streams.h"
+#include "host/files/input_file.h"
+#include "host/process/standard_streams.h"
 #include "labels/print_copies.h"
 #include "lists/list_printing.h"
 

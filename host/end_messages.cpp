@@ -2,7 +2,7 @@
 
 #include "console/end_report.h"
 #include "console/message_writer.h"
-#include "host/lpt1_printer.h"
+#include "host/printers/lpt1_printer.h"
 #include "pdf/glabels_catalogue.h"
 #include "pdf/pdf_printer.h"
 #include "pdf/stock_setting.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "console/run_time_error.h"
-#include "host/terminal.h"
+#include "host/terminal/terminal.h"
 
 namespace korvan {
 

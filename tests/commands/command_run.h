@@ -16,7 +16,7 @@
 #include "commands/import_command.h"
 #include "files/label_record.h"
 #include "codepage/cp437.h"
-#include "host/posix_file_system.h"
+#include "host/files/posix_file_system.h"
 #include "tests/support/real_files.h"
 
 namespace korvan::testing {

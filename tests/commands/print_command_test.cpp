@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "host/posix_file_system.h"
+#include "host/files/posix_file_system.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/real_files.h"
 

@@ -71,7 +71,7 @@ if(EXISTS ${SOURCE_DIR}/${map})
   foreach(line ${lines})
     check_named(${map} "${line}")
     # A row of the table of folders: its files named without their ending.
-    if(line MATCHES "^\\| `([a-z]+)/` \\|")
+    if(line MATCHES "^\\| `([a-z/]+)/` \\|")
       set(folder ${CMAKE_MATCH_1})
       string(REGEX MATCHALL "`[a-z][a-z0-9_]*`" stems "${line}")
       foreach(stem ${stems})

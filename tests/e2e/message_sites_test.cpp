@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "host/end_messages.h"
-#include "host/printer_command.h"
+#include "host/printers/printer_command.h"
 #include "tests/support/pty_terminal.h"
 #include "tests/support/real_files.h"
 

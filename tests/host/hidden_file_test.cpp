@@ -2,7 +2,7 @@
 // a new hidden file never takes over one that is there, and the rename
 // never replaces a file made meanwhile.
 
-#include "host/hidden_file.h"
+#include "host/files/hidden_file.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -2,7 +2,7 @@
 // the reader is refused, not taken as whole; one that grows is read on; and
 // a wait for a pipe ends at a request to end the program.
 
-#include "host/input_file.h"
+#include "host/files/input_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -20,7 +20,7 @@
 #include <thread>
 
 #include "console/program_end.h"
-#include "host/signals.h"
+#include "host/process/signals.h"
 #include "tests/support/real_files.h"
 
 namespace korvan::testing {

@@ -2,7 +2,7 @@
 // and refuses, without ever waiting, and the check after the lock that the
 // name still leads to the file locked.
 
-#include "host/locked_file.h"
+#include "host/files/locked_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -25,7 +25,7 @@
 
 #include "console/printer_channel.h"
 #include "console/run_time_error.h"
-#include "host/lpt1_printer.h"
+#include "host/printers/lpt1_printer.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/raised_error.h"
 #include "tests/support/real_files.h"

@@ -1,13 +1,13 @@
 // The new list's last step: a list that another program makes under the
 // name between the last look and the rename is kept, never replaced.
 
-#include "host/new_list_file.h"
+#include "host/files/new_list_file.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "host/posix_file_system.h"
+#include "host/files/posix_file_system.h"
 #include "tests/support/real_files.h"
 
 namespace korvan::testing {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "host/pdf_file_sink.h"
+#include "host/printers/pdf_file_sink.h"
 #include "pdf/pdf_printer.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/real_files.h"

@@ -20,9 +20,9 @@
 
 #include "console/printer_channel.h"
 #include "pdf/glabels_catalogue.h"
-#include "host/lpt1_device.h"
-#include "host/lpt1_printer.h"
-#include "host/pdf_printer_device.h"
+#include "host/printers/lpt1_device.h"
+#include "host/printers/lpt1_printer.h"
+#include "host/printers/pdf_printer_device.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/pdf_reading.h"
 #include "tests/support/real_files.h"

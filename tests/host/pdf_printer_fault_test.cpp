@@ -11,7 +11,7 @@
 #include <tuple>
 
 #include "app/screen_loop.h"
-#include "host/lpt1_device.h"
+#include "host/printers/lpt1_device.h"
 #include "tests/support/real_files.h"
 #include "tests/support/route_faults.h"
 

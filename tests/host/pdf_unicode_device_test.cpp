@@ -16,9 +16,9 @@
 
 #include "console/printer_channel.h"
 #include "console/run_time_error.h"
-#include "host/lpt1_device.h"
-#include "host/pdf_printer_device.h"
-#include "host/signals.h"
+#include "host/printers/lpt1_device.h"
+#include "host/printers/pdf_printer_device.h"
+#include "host/process/signals.h"
 #include "pdf/glabels_catalogue.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/pdf_reading.h"

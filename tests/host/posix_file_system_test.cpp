@@ -2,7 +2,7 @@
 // without regard to case, new files under upper-case names, and the faults
 // the host can really make.
 
-#include "host/posix_file_system.h"
+#include "host/files/posix_file_system.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -20,7 +20,7 @@
 #include "console/run_time_error.h"
 #include "files/directory_listing.h"
 #include "files/file_channel.h"
-#include "host/signals.h"
+#include "host/process/signals.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/raised_error.h"
 #include "tests/support/real_files.h"

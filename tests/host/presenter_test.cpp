@@ -2,7 +2,7 @@
 // libvterm: glyphs, colours, blink and cursor as a terminal shows them, and
 // no bytes at all for a picture that did not change.
 
-#include "host/presenter.h"
+#include "host/terminal/presenter.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -19,8 +19,8 @@
 #include <gtest/gtest.h>
 
 #include "console/text_screen.h"
-#include "host/monotonic_time.h"
-#include "host/terminal.h"
+#include "host/process/monotonic_time.h"
+#include "host/terminal/terminal.h"
 
 namespace korvan {
 namespace {

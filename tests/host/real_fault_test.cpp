@@ -15,7 +15,7 @@
 #include <string>
 #include <tuple>
 
-#include "host/lpt1_printer.h"
+#include "host/printers/lpt1_printer.h"
 #include "tests/support/real_files.h"
 #include "tests/support/route_faults.h"
 

@@ -1,4 +1,4 @@
-#include "host/redirected_keys.h"
+#include "host/terminal/redirected_keys.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "console/end_report.h"
-#include "host/signals.h"
+#include "host/process/signals.h"
 
 namespace korvan {
 namespace {

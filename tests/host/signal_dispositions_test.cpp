@@ -2,7 +2,7 @@
 // told, and the program's and the commands' handlers, which go through it,
 // leaving the process as they found it.
 
-#include "host/signal_dispositions.h"
+#include "host/process/signal_dispositions.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/command_signals.h"
-#include "host/signals.h"
+#include "host/process/command_signals.h"
+#include "host/process/signals.h"
 
 namespace korvan {
 namespace {

@@ -1,6 +1,6 @@
 // The requests to end the program as the handlers record them.
 
-#include "host/signals.h"
+#include "host/process/signals.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

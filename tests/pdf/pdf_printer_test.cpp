@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "console/printer_channel.h"
-#include "host/pdf_file_sink.h"
+#include "host/printers/pdf_file_sink.h"
 #include "pdf/glabels_catalogue.h"
 #include "pdf/pdf_printer.h"
 #include "pdf/text_layout.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "host/pdf_file_sink.h"
+#include "host/printers/pdf_file_sink.h"
 #include "pdf/glabels_catalogue.h"
 #include "pdf/pdf_printer.h"
 #include "pdf/script_fonts.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/screen_loop.h"
-#include "host/posix_file_system.h"
+#include "host/files/posix_file_system.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/real_files.h"
 

@@ -531,9 +531,11 @@ std::string TextEngineProblem() {
 // For the builds under AddressSanitizer, whose LeakSanitizer would fail
 // every run that sets text: fontconfig keeps the values of the patterns
 // Pango caches as offsets from the pattern, which LeakSanitizer cannot
-// follow, so each looks lost. Here, as the program and every test that
-// sets text link this file.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// follow, so each looks lost. And Cairo 1.16 loses a few small arrays as
+// it writes the subset of an OpenType font with CFF outlines (Noto Sans
+// CJK), whose stacks end inside Cairo. Here, as the program and every test
+// that sets text link this file.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libcairo.so\n"; }
 // Quiet about them: a command's error output is the program's own.
 extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 #endif

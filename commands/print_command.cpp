@@ -30,7 +30,8 @@ const std::string_view kPrintUsage =
     "       korvan print --from FILE [options of korvan import] [--copies N |\n"
     "                    --copies-column NAME] [--quiet]\n"
     "Prints without the screen, through the printer KORVAN_LPT1 chooses (and\n"
-    "KORVAN_LABELS for the PDF label printer), the bytes the menu sends:\n"
+    "KORVAN_LABELS for the PDF label printer), a list or a label with the bytes\n"
+    "the menu sends, or the labels of an address file:\n"
     "\n"
     "  NAME              the mailing list NAME.LPI, as choice 3 prints it; NAME\n"
     "                    as typed at the menu, in the current directory or the\n"
@@ -41,7 +42,11 @@ const std::string_view kPrintUsage =
     "  --from FILE       the labels of a CSV or vCard file (- reads standard\n"
     "                    input), read as korvan import reads it, with its\n"
     "                    options (--group, --households, --unique, --sort ...)\n"
-    "                    and its reports, and no list made\n"
+    "                    and its reports, and no list made; to the PDF label\n"
+    "                    printer (not under layout=form) the lines as\n"
+    "                    written, in every script an installed font has; to\n"
+    "                    every other printer in code page 437, each change\n"
+    "                    told\n"
     "  --copies-column NAME  with --from: the copies of each row's label from\n"
     "                    that column of a CSV file (a blank cell: 1; 0: none;\n"
     "                    anything but 0 to 32767 is told and the row left out)\n"
@@ -268,34 +273,46 @@ class Printing {
     PrintProgress progress(streams_.err, ProgressShown(), host_.nowMs, 0);
     Task task{.what = "printing the labels of " + (options_.file.file == "-" ? std::string("standard input") : options_.file.file),
               .unit = "label", .units = "labels"};
+    // A printer that sets text as written (the PDF label printer under its
+    // label layout) takes each label whole, its letters as the file gives
+    // them; every other gets code page 437, each change told.
+    AddressFileOptions file = options_.file;
+    file.unicode = printer_.TakesUnicodeLabels();
     // Labels with no text at all are held back until one with text comes:
     // a file that gives nothing but empty labels is refused with nothing
     // printed.
     int emptyHeld = 0;
     const LabelRecord empty{};
+    // A label and its lines are five strings in either form: code page 437
+    // on the byte path, UTF-8 for a printer that sets them.
     auto send = [&](const LabelRecord& label) {
       ++task.at;
       printer_.MarkPiece(task.at);
-      SendLabel(printer_, label);
+      if (file.unicode) {
+        printer_.SendUnicodeLabel(label);
+      } else {
+        SendLabel(printer_, label);
+      }
       progress.Update(task.at);
     };
     // Each label as many times as asked: --copies, or its row's
     // --copies-column.
     const int copiesEach = options_.copies;
+    auto take = [&](const LabelRecord& label, int copies) {
+      copies *= copiesEach;
+      if (label == empty) {
+        emptyHeld += copies;
+        return;
+      }
+      for (; emptyHeld > 0; --emptyHeld) send(empty);
+      for (int copy = 0; copy < copies; ++copy) send(label);
+    };
     try {
-      InputFile input(options_.file.file, streams_.in);
+      InputFile input(file.file, streams_.in);
       printer_.BeginRun();
-      ReadAddressFile(options_.file, [&input](std::string& bytes) { return input.Next(bytes); }, input.Source(), reports,
-                      {[&](const LabelRecord& label, int copies) {
-                         copies *= copiesEach;
-                         if (label == empty) {
-                           emptyHeld += copies;
-                           return;
-                         }
-                         for (; emptyHeld > 0; --emptyHeld) send(empty);
-                         for (int copy = 0; copy < copies; ++copy) send(label);
-                       },
-                       {}});
+      // The reading calls the member of the form it makes.
+      ReadAddressFile(file, [&input](std::string& bytes) { return input.Next(bytes); }, input.Source(), reports,
+                      {take, take});
       for (; emptyHeld > 0; --emptyHeld) send(empty);
       printer_.EndRun();
     } catch (const RefusalAfterReports& refusal) {

@@ -1,7 +1,9 @@
 #pragma once
 // korvan print: a mailing list, a saved label or the labels of an address
 // file printed without the screen, through the printer the settings choose,
-// with exactly the bytes that the menu's choices send, as one print run.
+// as one print run: a list and a label with exactly the bytes that the
+// menu's choices send; an address file's labels whole, as written, to a
+// printer that sets Unicode lines, and in code page 437 to any other.
 
 #include <cstdint>
 #include <functional>

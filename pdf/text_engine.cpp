@@ -64,7 +64,6 @@ struct TextEngine::Pango {
   PangoContext* context = nullptr;
   PangoFontDescription* description = nullptr;
   PangoFont* primary = nullptr;
-  PangoLayout* layout = nullptr;
   PangoGlyphString* glyphs = nullptr;
 
   struct Font {
@@ -95,7 +94,6 @@ struct TextEngine::Pango {
 
   ~Pango() {
     if (glyphs != nullptr) pango_glyph_string_free(glyphs);
-    if (layout != nullptr) g_object_unref(layout);
     for (const Font& font : fonts) {
       g_object_unref(font.font);
       if (font.face != nullptr) cairo_font_face_destroy(font.face);
@@ -241,10 +239,7 @@ TextEngine::TextEngine(std::unique_ptr<Pango> pango) : pango_(std::move(pango)) 
   pango_font_metrics_unref(metrics);
   FontIndex(p.primary);  // 0
   g_object_unref(p.primary);  // FontIndex holds it
-  p.layout = pango_layout_new(p.context);
-  pango_layout_set_font_description(p.layout, p.description);
-  pango_layout_set_auto_dir(p.layout, TRUE);
-  pango_layout_set_single_paragraph_mode(p.layout, TRUE);
+  pango_context_set_font_description(p.context, p.description);
   p.glyphs = pango_glyph_string_new();
   const Word& space = ShapeWord(" ");
   p.space = space.glyphs.empty() ? 0 : space.glyphs.front().index;
@@ -465,29 +460,45 @@ const TextEngine::Word& TextEngine::ShapeWord(std::string_view piece) {
   return p.words.emplace(key, std::move(word)).first->second;
 }
 
+// The line's items as a PangoLayout makes them (a font, a script and a
+// direction each, the font from fontconfig's fallback where the family
+// lacks a character; the paragraph's direction that of its first strong
+// character), shaped and put in their visual order, as the layout would
+// set them. Not through a layout: one asks every glyph's ink extents of
+// its font's Cairo face, which opens the font file a second time (Noto
+// Sans CJK's 19 MB mapped anew) and decodes each glyph's outline, all for
+// measures the label layout never uses.
 void TextEngine::ShapeWhole(std::string_view text, ShapedLine& line) {
   Pango& p = *pango_;
-  pango_layout_set_text(p.layout, text.data(), static_cast<int>(text.size()));
-  PangoLayoutLine* layoutLine = pango_layout_get_line_readonly(p.layout, 0);
-  if (layoutLine == nullptr) return;
-  PangoRectangle logical{};
-  pango_layout_line_get_extents(layoutLine, nullptr, &logical);
-  line.width = logical.width / kUnitsPerEm;
-  line.rightToLeft = layoutLine->resolved_dir == PANGO_DIRECTION_RTL;
-  // The layout's text: Pango keeps it valid UTF-8, as the line is.
-  const char* layoutText = pango_layout_get_text(p.layout);
+  const int length = static_cast<int>(text.size());
+  GList* logical =
+      pango_itemize_with_base_dir(p.context, PANGO_DIRECTION_WEAK_LTR, text.data(), 0, length, nullptr, nullptr);
+  // The paragraph's level, 0 from left to right and 1 from right to left,
+  // is the lowest of its items': its first strong character's stands so.
+  int lowest = 0;
+  for (GList* node = logical; node != nullptr; node = node->next) {
+    const int level = static_cast<const PangoItem*>(node->data)->analysis.level;
+    if (node == logical || level < lowest) lowest = level;
+  }
+  line.rightToLeft = lowest == 1;
+  GList* visual = pango_reorder_items(logical);
   double x = 0;
-  for (GSList* node = layoutLine->runs; node != nullptr; node = node->next) {
-    const auto* glyphItem = static_cast<const PangoGlyphItem*>(node->data);
-    const PangoItem* item = glyphItem->item;
+  for (GList* node = visual; node != nullptr; node = node->next) {
+    const auto* item = static_cast<const PangoItem*>(node->data);
+    pango_shape_with_flags(text.data() + item->offset, item->length, text.data(), length, &item->analysis, p.glyphs,
+                           PANGO_SHAPE_NONE);
     ShapedRun run;
     run.font = FontIndex(item->analysis.font);
-    const std::string_view itemText(layoutText + item->offset, static_cast<std::size_t>(item->length));
-    TakeClusters(glyphItem->glyphs, itemText, item->analysis.level % 2 == 1, x * kUnitsPerEm, run.glyphs, run.text,
+    const std::string_view itemText = text.substr(static_cast<std::size_t>(item->offset),
+                                                  static_cast<std::size_t>(item->length));
+    TakeClusters(p.glyphs, itemText, item->analysis.level % 2 == 1, x * kUnitsPerEm, run.glyphs, run.text,
                  run.clusters, [&line](char32_t c) { line.missing.push_back(c); });
-    x += pango_glyph_string_get_width(glyphItem->glyphs) / kUnitsPerEm;
+    x += pango_glyph_string_get_width(p.glyphs) / kUnitsPerEm;
     if (!run.glyphs.empty()) line.runs.push_back(std::move(run));
   }
+  line.width = x;
+  g_list_free(visual);
+  g_list_free_full(logical, reinterpret_cast<GDestroyNotify>(pango_item_free));
 }
 
 std::string FontFamilyProblem(std::string_view family) {
@@ -520,9 +531,11 @@ std::string TextEngineProblem() {
 // For the builds under AddressSanitizer, whose LeakSanitizer would fail
 // every run that sets text: fontconfig keeps the values of the patterns
 // Pango caches as offsets from the pattern, which LeakSanitizer cannot
-// follow, so each looks lost. Here, as the program and every test that
-// sets text link this file.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// follow, so each looks lost. And Cairo 1.16 loses a few small arrays as
+// it writes the subset of an OpenType font with CFF outlines (Noto Sans
+// CJK), whose stacks end inside Cairo. Here, as the program and every test
+// that sets text link this file.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\nleak:libcairo.so\n"; }
 // Quiet about them: a command's error output is the program's own.
 extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 #endif

@@ -9,9 +9,10 @@
 // each word kept for the lines that hold it again; a word of Latin-1
 // letters that the font neither joins nor moves but pair by pair is put
 // together from each letter's and each pair's own shaping. Any other line (a
-// character from a fallback font, right-to-left text) goes through a
-// PangoLayout whole, and is kept too. Both stores are bounded: they are
-// emptied, between labels, once they hold more than a few thousand.
+// character from a fallback font, right-to-left text) is itemized, shaped
+// and reordered whole, as a PangoLayout sets it, and is kept too. Both
+// stores are bounded: they are emptied, between labels, once they hold
+// more than a few thousand.
 
 #include <cairo.h>
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -205,6 +206,100 @@ TEST_F(PrintCommandTest, APrinterThatCannotBeOpenedStopsAtTheFirstLabelAndIsName
               "korvan: print: " + c.failure + ": Device unavailable\nkorvan: print: the printer was \n");
   }
   EXPECT_EQ(printer.bytes, "");
+}
+
+// ---- To a printer that sets text as written -------------------------------
+
+// An address file to a printer that takes labels of Unicode lines goes to
+// it whole, its letters as given, one piece a copy: the same labels, in the
+// same order, held and copied as on the byte path, with only the changes a
+// printed line needs told.
+TEST_F(PrintCommandTest, AFileGoesWholeAsUnicodeToAPrinterThatSetsIt) {
+  printer.takesUnicodeLabels = true;
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string input;
+    std::string job;
+    int status;
+    std::string err;
+  } cases[] = {
+      {"letters outside code page 437, no report of the label's 35 characters",
+       {"--from", "-"},
+       "Łukasz Żółw,ul. Świętokrzyska 12\nΔημήτρης Παπαδόπουλος,Οδός Ερμού 25 και Αιόλου 100 Αθήνα 10551\n",
+       "[Łukasz Żółw|ul. Świętokrzyska 12|||][Δημήτρης Παπαδόπουλος|Οδός Ερμού 25 και Αιόλου 100 Αθήνα 10551|||]", 0, ""},
+      {"copies of each label one after another", {"--from", "-", "--copies", "2"}, "Jiří\nAğaoğlu\n",
+       "[Jiří||||][Jiří||||][Ağaoğlu||||][Ağaoğlu||||]", 0, ""},
+      {"a row's own copies", {"--from", "-", "--header", "--lines", "Name", "--copies-column", "N"},
+       "Name,N\nДмитрий,3\nНгуен,0\n", "[Дмитрий||||][Дмитрий||||][Дмитрий||||]", 0, ""},
+      {"empty labels held for one with text, and printed at the end", {"--from", "-", "--lines", "1"},
+       ",a\nדוד כהן,b\n,c\n", "[||||][דוד כהן||||][||||]", 0, ""},
+      {"a tab told, the status 1", {"--from", "-"}, "Nguyễn\tThị Hương,Phường 1\n", "[Nguyễn Thị Hương|Phường 1|||]", 1,
+       "korvan: print: row 1, column 1: a tab became a space\n"},
+      {"held to the end and ordered", {"--from", "-", "--header", "--sort", "Name"}, "Name\nΖωή Ωμέγα\nΆννα Άλφα\n",
+       "[Άννα Άλφα||||][Ζωή Ωμέγα||||]", 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome outcome = Print(c.arguments, c.input);
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_EQ(outcome.err, c.err);
+    ASSERT_FALSE(printer.jobs.empty());
+    EXPECT_EQ(printer.jobs.back(), c.job);
+  }
+  // Empty labels alone are refused, the printer never opened.
+  const int opens = printer.opens;
+  const Outcome empty = Print({"--from", "-", "--lines", "3"}, "Ζωή,b\nc,d\n");
+  EXPECT_EQ(empty.status, 2);
+  EXPECT_NE(empty.err.find("every label came out empty"), std::string::npos) << empty.err;
+  EXPECT_EQ(printer.opens, opens);
+  // A list and a saved label are code page 437, their format: bytes still.
+  EXPECT_EQ(Print({"smith"}).status, 0);
+  EXPECT_EQ(printer.jobs.back(), kAnnPrinted + kBoPrinted);
+}
+
+// Such a printer fails as the byte printers do, told in the same words at
+// the label whose piece failed, how far the print got shown.
+TEST_F(PrintCommandTest, APrinterOfWholeLabelsFailsInTheWordsOfTheBytePath) {
+  printer.takesUnicodeLabels = true;
+  progressShown = true;
+  const std::string input = "Łukasz Żółw\nΔημήτρης\nДмитрий\n";
+  const struct {
+    const char* name;
+    long long failAt;
+    int openFailures;
+    PrinterFailure jobFailure;
+    std::string told;
+    std::vector<bool> abandoned;  // of the jobs begun
+  } cases[] = {
+      {"not there", -1, 1, PrinterFailure::kNone,
+       "korvan: print: 0 labels\nkorvan: print: printing the labels of standard input stopped at label 1: Device "
+       "unavailable\n",
+       {}},
+      // The first label's capture is 21 bytes, the second 22.
+      {"out of paper at the second label", 30, 0, PrinterFailure::kNone,
+       "korvan: print: 1 label\nkorvan: print: printing the labels of standard input stopped at label 2: Out of "
+       "paper\n",
+       {true}},
+      {"the job failed as it ended", -1, 0, PrinterFailure::kIoError,
+       "korvan: print: 3 labels\nkorvan: print: printing the labels of standard input failed as the job ended, "
+       "after 3 labels: Device I/O error\n",
+       {false}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    printer.failAt = c.failAt;
+    printer.openFailures = c.openFailures;
+    printer.jobFailure = c.jobFailure;
+    printer.abandoned.clear();
+    const Outcome outcome = Print({"--from", "-"}, input);
+    EXPECT_EQ(outcome.status, 1);
+    // The last showing of the progress, without its rate, then the failure
+    // and the printer.
+    const std::string told = outcome.err.substr(outcome.err.rfind('\r') + 1);
+    EXPECT_EQ(std::regex_replace(told, std::regex(",[^\n]* a second\n"), "\n"), c.told + "korvan: print: the printer was \n");
+    EXPECT_EQ(printer.abandoned, c.abandoned);
+  }
 }
 
 TEST_F(PrintCommandTest, ThePrintersOwnNotesAreToldAndGiveStatusOne) {

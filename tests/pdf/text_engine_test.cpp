@@ -18,6 +18,7 @@ namespace {
 struct Laid {
   double width = 0;
   std::vector<unsigned> glyphs;
+  bool rightToLeft = false;
 };
 
 Laid LaidOut(const char* family, const std::string& text) {
@@ -38,7 +39,7 @@ Laid LaidOut(const char* family, const std::string& text) {
   PangoRectangle logical{};
   PangoLayoutLine* line = pango_layout_get_line_readonly(layout, 0);
   pango_layout_line_get_extents(line, nullptr, &logical);
-  Laid laid{logical.width / (100.0 * PANGO_SCALE), {}};
+  Laid laid{logical.width / (100.0 * PANGO_SCALE), {}, line->resolved_dir == PANGO_DIRECTION_RTL};
   for (GSList* run = line->runs; run != nullptr; run = run->next) {
     const PangoGlyphString* glyphs = static_cast<PangoGlyphItem*>(run->data)->glyphs;
     for (int n = 0; n < glyphs->num_glyphs; ++n) laid.glyphs.push_back(glyphs->glyphs[n].glyph);
@@ -55,6 +56,9 @@ TEST(TextEngineTest, ALineIsSetAsPangosLayoutSetsIt) {
       "AVATAR Tokyo, WAVY Yvonne", "Ärztehaus Öffnungszeiten: façade, Øresund", "office affluent fjord",
       "  PO Box 7", "Łukasz Żółw, ul. Świętokrzyska", "Nguyễn Thị Hương", "Δημήτρης Παπαδόπουλος",
       "דוד כהן 12", "Ann Lee 北京市",
+      // Lines of several fonts and directions, each in the layout's order.
+      "12 שלום Ann Lee, 4 Elm", "Ann Lee: דוד כהן, רחוב הרצל 5", "محمد عبد الله 12 Riyadh", "राजेश कुमार शर्मा",
+      "山田太郎 東京都 Tokyo 100-0005", "(Δημήτρης) – דוד",
   };
   for (const char* family : {"sans-serif", "DejaVu Serif", "DejaVu Sans Mono"}) {
     TextEngine* engine = TextEngine::Of(family);
@@ -66,6 +70,7 @@ TEST(TextEngineTest, ALineIsSetAsPangosLayoutSetsIt) {
         const Laid laid = LaidOut(family, text);
         const ShapedLine& line = engine->Shape(text);
         EXPECT_NEAR(line.width, laid.width, 1e-4);
+        EXPECT_EQ(line.rightToLeft, laid.rightToLeft);
         std::vector<unsigned> glyphs;
         for (const ShapedRun& run : line.runs) {
           for (const ShapedGlyph& glyph : run.glyphs) glyphs.push_back(glyph.index);

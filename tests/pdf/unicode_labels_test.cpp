@@ -27,6 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::CommandOutput;
 using testing::Find;
+using testing::LogicalText;
 using testing::Page;
 using testing::Pages;
 using testing::PageText;
@@ -65,24 +66,14 @@ class UnicodeLabelsTest : public ::testing::Test {
 
 // pdffonts' font names.
 std::vector<std::string> FontNames(const fs::path& pdf) {
-  std::istringstream lines(CommandOutput("pdffonts " + ShellQuoted(pdf) + " 2>&1"));
   std::vector<std::string> names;
-  std::string line;
-  for (int n = 0; std::getline(lines, line); ++n) {
-    if (n < 2) continue;
+  for (const testing::PdfFont& font : testing::PdfFonts(pdf)) {
     // Embedded as a subset, with the map back to the text.
-    EXPECT_TRUE(std::regex_search(line, std::regex(R"(^[A-Z]{6}\+\S+ .* yes yes yes )"))) << line;
-    names.push_back(line.substr(0, line.find(' ')));
+    EXPECT_TRUE(font.embedded && font.subset && font.unicode && std::regex_search(font.name, std::regex("^[A-Z]{6}\\+")))
+        << font.name;
+    names.push_back(font.name);
   }
   return names;
-}
-
-// pdftotext -layout's text without what it adds to right-to-left lines:
-// the blanks that stand them at the right, and the marks of embedding.
-std::string LogicalText(const std::string& layout) {
-  static const std::regex kEmbedding("\xE2\x80[\xAA-\xAE]|\xE2\x81[\xA6-\xA9]");
-  static const std::regex kLeadingBlanks("(^|\n) +");
-  return std::regex_replace(std::regex_replace(layout, kEmbedding, ""), kLeadingBlanks, "$1");
 }
 
 bool FontInstalledFor(const char* character) {

@@ -138,6 +138,16 @@ PrinterFailure CapturingPrinter::Write(const char* data, std::size_t size, std::
   return PrinterFailure::kNone;
 }
 
+PrinterFailure CapturingPrinter::PrintLabel(const UnicodeLabel& label) {
+  if (!open) return PrinterFailure::kUnavailable;
+  std::string captured = "[";
+  for (std::size_t line = 0; line < label.size(); ++line) captured += (line == 0 ? "" : "|") + label[line];
+  captured += "]";
+  if (failAt >= 0 && static_cast<long long>(bytes.size() + captured.size()) > failAt) return failure;
+  bytes += captured;
+  return PrinterFailure::kNone;
+}
+
 PrinterFailure CapturingPrinter::EndRun(bool wasAbandoned) {
   if (atEndRun) atEndRun(wasAbandoned);
   jobs.push_back(bytes.substr(jobStart_));

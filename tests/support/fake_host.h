@@ -128,12 +128,16 @@ class FakeClock : public Clock {
 // Captures every byte; fails its opening `openFailures` times, and fails with
 // `failure` once `failAt` bytes have been taken (when failAt >= 0). An open
 // printer answers Open at once. Runs: with `oneJobPerRun` it closes at every
-// EndRun, as a command does, and `jobFailure` is the job's failure.
-class CapturingPrinter : public PrinterDevice {
+// EndRun, as a command does, and `jobFailure` is the job's failure. With
+// `takesUnicodeLabels` it takes whole labels of Unicode lines as well, as
+// the PDF label printer under its label layout does, each captured among
+// the bytes as "[line|line|line|line|line]" and failing as those bytes would.
+class CapturingPrinter : public PrinterDevice, private UnicodeLabelPrinter {
  public:
   PrinterFailure Open() override;
   PrinterFailure Write(const char* data, std::size_t size, std::size_t& written) override;
   PrinterFailure EndRun(bool abandoned) override;
+  UnicodeLabelPrinter* UnicodeLabels() override { return takesUnicodeLabels ? this : nullptr; }
   void Close() override {
     ++closes;
     open = false;
@@ -149,6 +153,7 @@ class CapturingPrinter : public PrinterDevice {
   int writes = 0;
   std::size_t largestWrite = 0;
   int closes = 0;
+  bool takesUnicodeLabels = false;
 
   bool oneJobPerRun = false;
   PrinterFailure jobFailure = PrinterFailure::kNone;
@@ -161,6 +166,8 @@ class CapturingPrinter : public PrinterDevice {
   std::function<void(std::size_t size)> atWrite;
 
  private:
+  PrinterFailure PrintLabel(const UnicodeLabel& label) override;
+
   std::size_t jobStart_ = 0;
 };
 

@@ -1,7 +1,8 @@
 #pragma once
 // PDF documents read back through poppler-utils, for the tests of the PDF
 // label printer as a whole: pdfinfo's fields, pdftotext -layout's text of
-// a page or of a part of one, and every word with its box (-bbox).
+// a page or of a part of one (and of right-to-left lines in their own
+// order), every word with its box (-bbox), and the fonts (pdffonts).
 
 #include <stdio.h>
 
@@ -97,6 +98,39 @@ inline std::vector<Page> Pages(const std::filesystem::path& pdf) {
     }
   }
   return pages;
+}
+
+// A font of the document as pdffonts lists it: its name (a subset's with
+// the six letters before it), and whether it is embedded, a subset, and
+// mapped back to the characters it shows.
+struct PdfFont {
+  std::string name;
+  bool embedded = false, subset = false, unicode = false;
+};
+
+inline std::vector<PdfFont> PdfFonts(const std::filesystem::path& pdf) {
+  static const std::regex kRow(R"(^(\S+) .* (yes|no) +(yes|no) +(yes|no) +[0-9]+ +[0-9]+ *$)");
+  std::istringstream lines(CommandOutput("pdffonts " + ShellQuoted(pdf) + " 2>&1"));
+  std::vector<PdfFont> fonts;
+  std::string line;
+  for (int n = 0; std::getline(lines, line); ++n) {
+    std::smatch match;
+    if (n < 2) continue;  // the titles and the rule under them
+    if (!std::regex_match(line, match, kRow)) {
+      fonts.push_back({"(unread: " + line + ")"});
+      continue;
+    }
+    fonts.push_back({match[1], match[2] == "yes", match[3] == "yes", match[4] == "yes"});
+  }
+  return fonts;
+}
+
+// pdftotext -layout's text without what it adds to right-to-left lines:
+// the blanks that stand them at the right, and the marks of embedding.
+inline std::string LogicalText(const std::string& layout) {
+  static const std::regex kEmbedding("\xE2\x80[\xAA-\xAE]|\xE2\x81[\xA6-\xA9]");
+  static const std::regex kLeadingBlanks("(^|\n) +");
+  return std::regex_replace(std::regex_replace(layout, kEmbedding, ""), kLeadingBlanks, "$1");
 }
 
 inline const Word* Find(const Page& page, const std::string& text) {

@@ -313,6 +313,15 @@ TEST_F(PdfLabelPrinterTest, OutlineDrawsTheEdgeOfEveryLabelOfThePage) {
   EXPECT_EQ(DarkestNear(outlined, 420, 720), 255);  // inside that label: blank
 }
 
+// The roll's outline is its 15/16 in label's edge, not its 1 in pitch's:
+// the bottom edge at 67.5 pt, the 1/16 in gap below it blank.
+TEST_F(PdfLabelPrinterTest, TheRollsOutlineIsItsLabelsEdgeWithTheGapBelowIt) {
+  const fs::path outlined = Print("roll,outline", {ChannelBytes(NumberedLabels(1))}).at(0);
+  EXPECT_LT(DarkestNear(outlined, 120, 0), 230);   // the top edge
+  EXPECT_LT(DarkestNear(outlined, 120, 67), 230);  // the bottom edge, just inside the label
+  for (const int gap : {68, 70, 71}) EXPECT_EQ(DarkestNear(outlined, 120, gap), 255) << gap;
+}
+
 // ------------------------------------------------------------ the label layout
 
 // The words whose middle lies in the rectangle, line by line (pdftotext's

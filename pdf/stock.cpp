@@ -83,8 +83,9 @@ TextArea Intersection(const TextArea& a, const TextArea& b) {
 }
 
 // The largest rectangle of a CD label above its hole, in the text's own
-// directions: `width` along the lines, `height` down, the disc's edge kept
-// `curved` from it, the hole `below` and a cut side `margins` away. With
+// directions: `width` along the lines, `height` down; the disc's edge kept
+// `curved` from it, the hole margin-y below it, a side cut straight its own
+// margin away. With
 // the label's centre at the origin and y upwards, a rectangle from the
 // hole's edge h up to t, as wide as the disc is at t, is 2 sqrt(R^2 - t^2)
 // (t - h) in area, largest at t = (h + sqrt(h^2 + 8 R^2)) / 4. Where the

@@ -201,20 +201,13 @@ std::vector<Dot> Dots(const DotPicture& picture) {
 // The PDF's page as poppler draws it at the drivers' 300 dpi, on the media:
 // pdftopdf centres the page on the media, cropping what passes it.
 std::vector<Dot> DrawnPage(const fs::path& pdf, const Page& page, const Media& media) {
-  const std::string pgm = CommandOutput("pdftoppm -gray -r 300 -f 1 -l 1 " + ShellQuoted(pdf) + " 2>/dev/null");
-  std::istringstream in(pgm);
-  std::string magic;
-  int width = 0, height = 0, maximum = 0;
-  in >> magic >> width >> height >> maximum;
-  in.get();
-  const auto header = static_cast<std::size_t>(in.tellg());
-  std::vector<Dot> dots;
-  if (magic != "P5" || pgm.size() < header + static_cast<std::size_t>(width * height)) return dots;
+  const testing::GreyPage drawn = testing::DrawnInGrey(pdf, 300);
   const int ox = static_cast<int>(std::lround((media.width - page.width) / 2 * kDotsPerPoint));
   const int oy = static_cast<int>(std::lround((media.height - page.height) / 2 * kDotsPerPoint));
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      if (static_cast<unsigned char>(pgm[header + static_cast<std::size_t>(y * width + x)]) < 128) dots.push_back({x + ox, y + oy});
+  std::vector<Dot> dots;
+  for (int y = 0; y < drawn.height; ++y) {
+    for (int x = 0; x < drawn.width; ++x) {
+      if (drawn.At(x, y) < 128) dots.push_back({x + ox, y + oy});
     }
   }
   return dots;

@@ -286,19 +286,10 @@ TEST_F(PdfLabelPrinterTest, TheFormSetsTextSmallerWhereTheLabelIsNarrowerThan35C
 // row y of page 1, drawn at 72 dots an inch, so that a pixel is a point.
 // Thin lines are moved to whole pixels by the renderer; the span allows it.
 int DarkestNear(const fs::path& pdf, int x, int y) {
-  const std::string pgm = CommandOutput("pdftoppm -gray -r 72 -f 1 -l 1 " + ShellQuoted(pdf) + " 2>/dev/null");
-  std::istringstream in(pgm);
-  std::string magic;
-  int width = 0, height = 0, maximum = 0;
-  in >> magic >> width >> height >> maximum;
-  in.get();
-  const auto header = static_cast<std::size_t>(in.tellg());
-  if (magic != "P5" || x + 5 >= width || y >= height) return -1;
+  const testing::GreyPage drawn = testing::DrawnInGrey(pdf, 72);
+  if (drawn.pixels.empty() || x + 5 >= drawn.width || y >= drawn.height) return -1;
   int darkest = 255;
-  for (int at = x; at <= x + 5; ++at) {
-    darkest = std::min(darkest, static_cast<int>(static_cast<unsigned char>(
-                                    pgm[header + static_cast<std::size_t>(y * width + at)])));
-  }
+  for (int at = x; at <= x + 5; ++at) darkest = std::min(darkest, drawn.At(at, y));
   return darkest;
 }
 

@@ -621,6 +621,17 @@ TEST_F(PdfLabelPrinterTest, OffsetsMoveEverythingPrinted) {
   EXPECT_LT(DarkestNear(plain, 10, 430), 230);
   EXPECT_EQ(DarkestNear(moved, 10, 430), 255);
   EXPECT_LT(DarkestNear(moved, 19, 430), 230);
+  // Text turned up a tall label moves across and down the page all the
+  // same, as the printer feeds it.
+  const std::string tall = "paper=28mmx89mm,width=28mm,height=89mm";
+  const std::vector<Page> up = Pages(Print(tall.c_str(), {bytes}).at(0));
+  const std::vector<Page> upMoved = Pages(Print((tall + ",offset-x=3mm,offset-y=-2mm").c_str(), {bytes}).at(0));
+  ASSERT_FALSE(up.empty() || upMoved.empty() || up[0].words.empty());
+  ASSERT_EQ(up[0].words.size(), upMoved[0].words.size());
+  for (std::size_t n = 0; n < up[0].words.size(); ++n) {
+    EXPECT_NEAR(upMoved[0].words[n].x - up[0].words[n].x, Millimetres(3), 0.02);
+    EXPECT_NEAR(upMoved[0].words[n].y - up[0].words[n].y, -Millimetres(2), 0.02);
+  }
 }
 
 std::string FileBytes(const fs::path& path) {

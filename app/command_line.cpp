@@ -36,6 +36,10 @@ constexpr std::string_view kAbout =
     "then options after commas: start=N begins on label N of a used sheet,\n"
     "outline draws each label's edge for a test print, margin=L sets the\n"
     "margin inside each label (1/16 in unless the stock has its own),\n"
+    "margin-x=L before and after each line and margin-y=L above and below\n"
+    "the block (each over margin=), rotate=no keeps upright the text that a\n"
+    "label taller than it is wide has turned to run up its long side\n"
+    "(rotate=yes turns every label's, rotate=auto is the default),\n"
     "offset-x=L and offset-y=L move the print to meet a printer's feed (right\n"
     "and down; negative: left and up), layout=form prints as on continuous\n"
     "forms, 6 lines and 10 characters to the inch (closer where 35 would not\n"
@@ -48,7 +52,9 @@ constexpr std::string_view kAbout =
     "is one built in, a brand and part of gLabels' catalogue ('avery 5160';\n"
     "korvan stocks lists them all) or a custom one (paper=a4,width=63.5mm,\n"
     "height=38.1mm,columns=3,...; see the manual). Keep CUPS from scaling the\n"
-    "page: pdf|lp -d office -o media=Letter -o print-scaling=none.\n"
+    "page: pdf|lp -d office -o media=Letter -o print-scaling=none. A DYMO\n"
+    "label printer: pdf|lp -d dymo -o media=w79h252.2 with\n"
+    "KORVAN_LABELS='dymo 99010,margin-x=17pt'.\n"
     "The stocks built in:\n";
 
 // Redirection and the exit statuses, after the stocks.

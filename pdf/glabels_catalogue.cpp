@@ -279,7 +279,6 @@ void Finish(TemplateBeingRead& read, const std::map<std::string, PaperSize>& pap
   } else {
     TakeMakersGeometry(entry, stock);
     PlaceLabels(stock);
-    FitMargin(stock);
     if (const std::optional<std::string> problem = StockProblem(stock, StockFit::kCatalogue)) {
       entry.unusable = *problem;
     } else {

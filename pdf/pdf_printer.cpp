@@ -179,7 +179,8 @@ class PdfLabelPrinter::Document : public FormCanvas, public LabelTaker {
       : setting_(setting),
         stock_(setting.stock),
         firstSlot_(firstSlot),
-        layout_(TextLayoutOf(stock_)),
+        turned_(setting.Turned()),
+        layout_(TextLayoutOf(stock_, turned_)),
         sink_(sink),
         font_(font),
         engine_(engine),
@@ -193,6 +194,7 @@ class PdfLabelPrinter::Document : public FormCanvas, public LabelTaker {
       baseline_ = (layout_.linePitch + (font_.ascent - font_.descent) * fontSize_) / 2;
     } else {
       reader_.emplace(*this);
+      margins_ = setting.MarginsIn(SmallestLineHeight(engine_->Metrics()));
       runSize_ = RunSize();
     }
   }
@@ -227,8 +229,13 @@ class PdfLabelPrinter::Document : public FormCanvas, public LabelTaker {
   }
 
   bool PrintText(int line, int column, std::string_view bytes) override {
-    ShowGlyphs(bytes, labelX_ + column * layout_.characterPitch, layout_.characterPitch,
-               labelY_ + line * layout_.linePitch + baseline_);
+    const double along = column * layout_.characterPitch, down = line * layout_.linePitch + baseline_;
+    if (turned_) {
+      // From the label's bottom-left corner, up the label.
+      ShowGlyphs(bytes, labelX_ + down, labelY_ + stock_.labelHeight - along, 0, -layout_.characterPitch);
+    } else {
+      ShowGlyphs(bytes, labelX_ + along, labelY_ + down, layout_.characterPitch, 0);
+    }
     return Good();
   }
 
@@ -283,12 +290,10 @@ class PdfLabelPrinter::Document : public FormCanvas, public LabelTaker {
 
   // The frame of the label in `slot` of a page whose corner is at x, y: its
   // text area (on a CD or an ellipse the rectangle the shape holds, on a
-  // label partly off the paper the part on it), on a round label the
-  // square inside the circle.
+  // label partly off the paper the part on it, on a round label the square
+  // of its circle), turned with the text.
   TextFrame FrameOf(std::size_t slot, double x, double y) const {
-    const TextArea area = LabelTextArea(stock_, slot, setting_.Margin());
-    return TextFrameOf({x + area.x, y + area.y, area.width, area.height,
-                        area.round ? StockShape::kRound : StockShape::kRectangle, 0});
+    return TextFrameOf(LabelTextArea(stock_, slot, margins_, turned_), x, y);
   }
 
   // The run's one size: five lines down the tallest frame of a page.
@@ -392,7 +397,7 @@ class PdfLabelPrinter::Document : public FormCanvas, public LabelTaker {
     const LabelTextPlace place = PlaceLabelText(frame, engine_->Metrics(), runSize_, longest, count);
     // The small allowance keeps a line that fits exactly from losing its
     // last character to rounding.
-    const double room = frame.width / place.size + 1e-6;
+    const double room = place.across / place.size + 1e-6;
     usedGroups_ = 0;
     for (int n = 0; n < count; ++n) {
       const auto index = static_cast<std::size_t>(n);
@@ -405,7 +410,7 @@ class PdfLabelPrinter::Document : public FormCanvas, public LabelTaker {
       }
       for (const char32_t character : line->missing) NoteMissing(character, label + 1, n + 1);
       const double width = line->width * place.size;
-      AddLine(*line, frame, LineStart(frame, setting_.align, line->rightToLeft, width),
+      AddLine(*line, frame, LineStart(frame, place, setting_.align, line->rightToLeft, width),
               place.firstBaseline + n * place.linePitch, place.size);
     }
     for (std::size_t n = 0; n < usedGroups_; ++n) ShowGroup(groups_[n], frame, place.size);
@@ -473,8 +478,9 @@ class PdfLabelPrinter::Document : public FormCanvas, public LabelTaker {
     return Create();
   }
 
-  // The form's glyphs from x, `pitch` apart, on the baseline y.
-  void ShowGlyphs(std::string_view bytes, double x, double pitch, double y) {
+  // The form's glyphs from x, y on their baseline, each the next one's
+  // step (dx, dy) before it.
+  void ShowGlyphs(std::string_view bytes, double x, double y, double dx, double dy) {
     glyphs_.clear();
     clusters_.clear();
     text_.clear();
@@ -484,7 +490,8 @@ class PdfLabelPrinter::Document : public FormCanvas, public LabelTaker {
       glyphs_.push_back({font_.glyph[code], x, y});
       clusters_.push_back({static_cast<int>(utf8.size()), 1});
       text_ += utf8;
-      x += pitch;
+      x += dx;
+      y += dy;
     }
     if (glyphs_.empty()) return;
     cairo_show_text_glyphs(cr_, text_.data(), static_cast<int>(text_.size()), glyphs_.data(),
@@ -508,7 +515,13 @@ class PdfLabelPrinter::Document : public FormCanvas, public LabelTaker {
     cr_ = cairo_create(surface_);
     if (form_) {
       cairo_set_font_face(cr_, font_.face);
-      cairo_set_font_size(cr_, fontSize_);
+      if (turned_) {
+        cairo_matrix_t matrix;
+        cairo_matrix_init(&matrix, 0, -fontSize_, fontSize_, 0, 0, 0);
+        cairo_set_font_matrix(cr_, &matrix);
+      } else {
+        cairo_set_font_size(cr_, fontSize_);
+      }
     }
     // Outlines and advances exactly as the font draws them: every glyph is
     // placed where the layout put it, and nothing is fitted to a device's
@@ -551,6 +564,7 @@ class PdfLabelPrinter::Document : public FormCanvas, public LabelTaker {
   const StockSetting& setting_;
   const Stock& stock_;
   const std::int64_t firstSlot_;
+  const bool turned_;             // the text a quarter anticlockwise
   const LabelTextLayout layout_;  // the form's
   PdfSink& sink_;
   const TextFont& font_;          // the form's
@@ -558,6 +572,7 @@ class PdfLabelPrinter::Document : public FormCanvas, public LabelTaker {
   double fontSize_ = 0;           // the form's
   double baseline_ = 0;           // the form's, from a line's top
   double runSize_ = 0;            // the label layout's
+  Margins margins_;               // the label layout's
   std::int64_t labels_ = 0;       // labels the label layout has set
   std::int64_t readerLabels_ = 0;  // of those, the ones read from the bytes
 

@@ -82,25 +82,28 @@ TextArea Intersection(const TextArea& a, const TextArea& b) {
   return Box(left, top, std::max(0.0, right - left), std::max(0.0, bottom - top));
 }
 
-// The largest rectangle of a CD label inside the margin and above its hole.
-// With the label's centre at the origin and y upwards, a rectangle from the
+// The largest rectangle of a CD label above its hole, in the text's own
+// directions: `width` along the lines, `height` down; the disc's edge kept
+// `curved` from it, the hole margin-y below it, a side cut straight its own
+// margin away. With
+// the label's centre at the origin and y upwards, a rectangle from the
 // hole's edge h up to t, as wide as the disc is at t, is 2 sqrt(R^2 - t^2)
 // (t - h) in area, largest at t = (h + sqrt(h^2 + 8 R^2)) / 4. Where the
 // label is cut at its sides, the rectangle is no wider than the cut and may
 // be taller, up to where the disc is as wide as the cut; where it is cut
 // above, no taller than that.
-TextArea CdArea(const Stock& stock, double margin) {
-  const double radius = stock.discRadius - margin;
-  const double hole = stock.holeRadius + margin;
-  const double halfWidth = stock.labelWidth / 2 - margin;
-  const double halfHeight = stock.labelHeight / 2 - margin;
+TextArea CdArea(const Stock& stock, double width, double height, Margins margins, double curved) {
+  const double radius = stock.discRadius - curved;
+  const double hole = stock.holeRadius + margins.y;
+  const double halfWidth = width / 2 - margins.x;
+  const double halfHeight = height / 2 - margins.y;
   if (!(radius > hole && halfWidth > 0)) return {};
   double top = (hole + std::sqrt(hole * hole + 8 * radius * radius)) / 4;
   if (halfWidth < radius) top = std::max(top, std::sqrt(radius * radius - halfWidth * halfWidth));
   top = std::min({top, halfHeight, radius});
   if (!(top > hole)) return {};
   const double across = std::min(std::sqrt(radius * radius - top * top), halfWidth);
-  return Box(stock.labelWidth / 2 - across, stock.labelHeight / 2 - top, 2 * across, top - hole);
+  return Box(width / 2 - across, height / 2 - top, 2 * across, top - hole);
 }
 
 // The largest rectangle inside an ellipse of half-axes a and b whose
@@ -135,26 +138,42 @@ TextArea EllipseArea(double a, double b, double margin) {
   return Box(a - point.x, b - point.y, 2 * point.x, 2 * point.y);
 }
 
-// The text area of a label wholly on its paper.
-TextArea ShapeArea(const Stock& stock, double margin) {
-  const double width = stock.labelWidth, height = stock.labelHeight;
+// The text area of a label wholly on its paper, in the text's own
+// directions: from the corner where its first line begins, x along the
+// lines and y down them.
+TextArea ShapeArea(const Stock& stock, Margins margins, bool turned) {
+  const double width = turned ? stock.labelHeight : stock.labelWidth;
+  const double height = turned ? stock.labelWidth : stock.labelHeight;
+  const double curved = std::max(margins.x, margins.y);
   switch (stock.shape) {
     case StockShape::kRound: {
-      TextArea area = Box(margin, margin, width - 2 * margin, width - 2 * margin);
+      TextArea area = Box(curved, curved, width - 2 * curved, width - 2 * curved);
       area.round = true;
       return area;
     }
     case StockShape::kEllipse:
-      return EllipseArea(width / 2, height / 2, margin);
+      return EllipseArea(width / 2, height / 2, curved);
     case StockShape::kCd:
-      return CdArea(stock, margin);
+      return CdArea(stock, width, height, margins, curved);
     case StockShape::kRectangle:
       break;
   }
-  return Box(margin, margin, width - 2 * margin, height - 2 * margin);
+  return Box(margins.x, margins.y, width - 2 * margins.x, height - 2 * margins.y);
 }
 
-bool HasRoom(const TextArea& area) { return area.width >= kLeastTextRoom && area.height >= kLeastTextRoom; }
+// A rectangle of the text's own directions on the page, from the label's
+// top-left corner: turned, the text's first line begins at the label's
+// bottom-left corner and runs up.
+TextArea OnThePage(const Stock& stock, TextArea area, bool turned) {
+  if (turned) {
+    area = {area.y, stock.labelHeight - (area.x + area.width), area.height, area.width, area.round, true};
+  }
+  return area;
+}
+
+bool HasRoom(const TextArea& area, double leastRoom) {
+  return !area.Empty() && area.width >= leastRoom && area.height >= leastRoom;
+}
 
 }  // namespace
 
@@ -229,36 +248,47 @@ std::optional<std::string> PastThePaper(const Stock& stock) {
   return std::string("its labels pass the paper's ") + most.edge + " edge by up to " + LengthText(most.by, stock.metric);
 }
 
-TextArea LabelTextArea(const Stock& stock, std::size_t index, double margin) {
-  const TextArea area = ShapeArea(stock, margin);
+TextArea LabelTextArea(const Stock& stock, std::size_t index, Margins margins, bool turned) {
+  const TextArea area = OnThePage(stock, ShapeArea(stock, margins, turned), turned);
   const LabelCorner& corner = stock.corners[index];
   const bool onThePaper = PastEdgeOf(stock, corner).by <= kRounding;
   if (onThePaper || area.Empty()) return area;
-  // The part of the label on the paper, inside the margin from the paper's
-  // edge as from the label's; a circle cut so holds the square inside it.
+  // The part of the label on the paper, inside the margins from the
+  // paper's edges as from the label's; a circle cut so holds the square
+  // inside it.
   TextArea whole = area;
   if (area.round) {
     const double side = area.width / std::sqrt(2.0);
     whole = Box(stock.labelWidth / 2 - side / 2, stock.labelWidth / 2 - side / 2, side, side);
   }
-  const TextArea paper = Box(margin - corner.x, margin - corner.y, stock.pageWidth - 2 * margin, stock.pageHeight - 2 * margin);
-  return Intersection(whole, paper);
+  const double acrossThePage = turned ? margins.y : margins.x;
+  const double downThePage = turned ? margins.x : margins.y;
+  const TextArea paper = Box(acrossThePage - corner.x, downThePage - corner.y, stock.pageWidth - 2 * acrossThePage,
+                             stock.pageHeight - 2 * downThePage);
+  TextArea part = Intersection(whole, paper);
+  part.turned = turned;
+  return part;
 }
 
-void FitMargin(Stock& stock) {
-  if (HasRoom(ShapeArea(stock, stock.margin))) return;
+bool TallerThanWide(const Stock& stock) {
+  const TextArea area = ShapeArea(stock, {}, false);
+  return area.height > area.width;
+}
+
+Margins FitMargins(const Stock& stock, std::optional<double> x, std::optional<double> y, bool turned,
+                   double leastRoom) {
+  const auto with = [&](double own) { return Margins{x.value_or(own), y.value_or(own)}; };
+  const auto roomWith = [&](double own) { return HasRoom(ShapeArea(stock, with(own), turned), leastRoom); };
+  if ((x && y) || roomWith(stock.margin)) return with(stock.margin);
+  if (!roomWith(0)) return with(0);
   // The room shrinks as the margin grows: the largest margin with room, to
   // a thousandth of a point.
   double low = 0, high = stock.margin;
-  if (!HasRoom(ShapeArea(stock, low))) {
-    stock.margin = 0;
-    return;
-  }
   while (high - low > 1e-3) {
     const double middle = (low + high) / 2;
-    (HasRoom(ShapeArea(stock, middle)) ? low : high) = middle;
+    (roomWith(middle) ? low : high) = middle;
   }
-  stock.margin = low;
+  return with(low);
 }
 
 std::string GeometryText(const Stock& stock, std::string_view paper, bool metric) {
@@ -318,12 +348,15 @@ LabelPlace PlaceOfSlot(const Stock& stock, std::int64_t slot) {
   return {slot / perPage, corner.x, corner.y};
 }
 
-LabelTextLayout TextLayoutOf(const Stock& stock) {
+LabelTextLayout TextLayoutOf(const Stock& stock, bool turned) {
+  const double width = turned ? stock.labelHeight : stock.labelWidth;
+  const double labelHeight = turned ? stock.labelWidth : stock.labelHeight;
   // On a page of one label (a roll), the form runs on through the gap below
-  // the label to the next one, as the printer feeds it.
-  const double height =
-      stock.LabelsPerPage() == 1 ? std::max(stock.labelHeight, stock.pageHeight - stock.corners[0].y) : stock.labelHeight;
-  const double across = std::min(1.0, stock.labelWidth / (kColumnsThatMustFit * kCharacterPitch));
+  // the label to the next one, as the printer feeds it: turned, to the
+  // page's right edge.
+  const double toThePagesEnd = turned ? stock.pageWidth - stock.corners[0].x : stock.pageHeight - stock.corners[0].y;
+  const double height = stock.LabelsPerPage() == 1 ? std::max(labelHeight, toThePagesEnd) : labelHeight;
+  const double across = std::min(1.0, width / (kColumnsThatMustFit * kCharacterPitch));
   const double down = std::min(1.0, height / (kLinesPerLabel * kLinePitch));
   LabelTextLayout layout;
   layout.characterPitch = kCharacterPitch * across;
@@ -331,7 +364,7 @@ LabelTextLayout TextLayoutOf(const Stock& stock) {
   layout.glyphScale = std::min(across, down);
   // The small allowance keeps a label of exactly 35 columns from losing the
   // last one to rounding.
-  layout.columns = static_cast<int>(std::floor(stock.labelWidth / layout.characterPitch + 1e-6));
+  layout.columns = static_cast<int>(std::floor(width / layout.characterPitch + 1e-6));
   return layout;
 }
 

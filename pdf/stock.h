@@ -93,31 +93,47 @@ std::optional<std::string> PastThePaper(const Stock& stock);
 
 // ------------------------------------------------------------ the text area
 
-// The part of a label that text may stand in, from the label's top-left
-// corner: inside the margin, inside the part of the label on its paper, and
-// on a CD label or an ellipse the largest rectangle the shape holds (on a CD
-// above the hole). A round label on its paper keeps its circle: its area is
-// the square the circle inside the margin stands in, and the text is fitted
-// to that circle.
+// A label's margins in the directions of its text, whichever way it is
+// turned: x before and after each line, y above and below the block.
+struct Margins {
+  double x = 0, y = 0;
+};
+
+// The part of a label that text may stand in, a rectangle on the page from
+// the label's top-left corner: inside the margins, inside the part of the
+// label on its paper, and on a CD label or an ellipse the largest rectangle
+// the shape holds (on a CD above the hole as the text stands, so beside it
+// on the page where the text is turned). A round label on its paper keeps
+// its circle: its area is the square the circle inside the margin stands
+// in, and the text's block is fitted to that circle. A curved edge keeps
+// the larger of the two margins from the text; a straight one its own.
 struct TextArea {
   double x = 0, y = 0, width = 0, height = 0;
   bool round = false;
+  // The text turned a quarter anticlockwise: its lines run up the page,
+  // the first at the area's left.
+  bool turned = false;
 
   bool Empty() const { return !(width > 0 && height > 0); }
 };
 
-// Of label `index` of a page (in the order of printing), inside `margin`.
-TextArea LabelTextArea(const Stock& stock, std::size_t index, double margin);
+// Of label `index` of a page (in the order of printing), its text turned or
+// upright.
+TextArea LabelTextArea(const Stock& stock, std::size_t index, Margins margins, bool turned);
 
-// The room a text area keeps at least, when a stock's own margin would
-// leave less: a line of the smallest characters the label layout sets
-// (5 pt, DejaVu Sans Mono's ascent and descent 1.16 em), rounded up.
-inline constexpr double kLeastTextRoom = 6;
+// Whether the text area of the stock's labels, upright and without a
+// margin, is taller than it is wide (a DYMO address label as its printer
+// feeds it, a CD label's rectangle above the hole never): the labels whose
+// text rotate=auto turns.
+bool TallerThanWide(const Stock& stock);
 
-// The stock's own margin, made smaller where it leaves no room: the largest
-// that keeps kLeastTextRoom both ways on a label wholly on its paper, or 0
-// where none does. A margin that leaves room is kept as it is.
-void FitMargin(Stock& stock);
+// The margins in force where the stock's own margin applies to the sides
+// that `x` and `y` leave unnamed: the stock's own margin, made smaller where
+// it would leave less than `leastRoom` either way on a label wholly on its
+// paper, to the largest that does not, or 0 where none does. A named side
+// is kept as it is; a stock's margin that leaves room too.
+Margins FitMargins(const Stock& stock, std::optional<double> x, std::optional<double> y, bool turned,
+                   double leastRoom);
 
 // A description of the geometry for a listing, such as "A4, 21 labels of
 // 63.5 x 38.1 mm, 3 across, 7 down"; `paper` names the paper.
@@ -181,10 +197,13 @@ struct LabelPlace {
 LabelPlace PlaceOfSlot(const Stock& stock, std::int64_t slot);
 
 // How the continuous form (layout=form) sets text on a label of the stock:
-// 10 characters and 6 lines to the inch from the label's top-left corner.
+// 10 characters and 6 lines to the inch from the label's top-left corner,
+// or, `turned`, from its bottom-left corner up the label, its lines a
+// quarter anticlockwise, as a label fed sideways takes the form.
 // Where 35 characters do not fit across, the columns come closer so that
 // they do; where 6 lines do not fit down the label (on a page of one label,
-// a roll, down to the page's end), the lines do. The glyphs shrink with the
+// a roll, down to the page's end, or its right edge when turned), the lines
+// do. The glyphs shrink with the
 // tighter of the two, so they never overlap.
 struct LabelTextLayout {
   double characterPitch = 0;  // points from one column to the next
@@ -196,6 +215,6 @@ struct LabelTextLayout {
 inline constexpr int kLinesPerLabel = 6;        // one inch of the form at 6 lines to the inch
 inline constexpr int kColumnsThatMustFit = 35;  // the 3-1/2 inch label at 10 to the inch
 
-LabelTextLayout TextLayoutOf(const Stock& stock);
+LabelTextLayout TextLayoutOf(const Stock& stock, bool turned = false);
 
 }  // namespace korvan

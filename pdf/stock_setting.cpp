@@ -19,8 +19,8 @@ constexpr int kMostAcrossOrDown = 1000;
 constexpr std::string_view kStockKeys[] = {"paper", "width", "height", "columns", "rows",
                                             "left",  "top",   "hpitch", "vpitch"};
 constexpr std::string_view kOptionList =
-    "the options are start=N, outline, margin=, offset-x=, offset-y=, layout=label or layout=form, font=, size= and "
-    "align=left or align=centre";
+    "the options are start=N, outline, margin=, margin-x=, margin-y=, rotate=auto, rotate=yes or rotate=no, offset-x=, "
+    "offset-y=, layout=label or layout=form, font=, size= and align=left or align=centre";
 constexpr std::string_view kStocksCommand = "korvan stocks lists the stocks";
 
 std::string_view Trimmed(std::string_view text) {
@@ -185,7 +185,6 @@ Stock CustomStock(const std::map<std::string, Item>& items) {
   grid.verticalPitch = find("vpitch") ? LengthOf(*find("vpitch"), false, "38.1mm") : stock.labelHeight;
   stock.grids = {grid};
   PlaceLabels(stock);
-  FitMargin(stock);
   stock.description = "custom: " + GeometryText(stock, paper.name, stock.metric);
   return stock;
 }
@@ -227,6 +226,21 @@ void TakeOption(const Item& item, StockSetting& setting, std::optional<std::stri
     start = item.value;
   } else if (item.key == "margin" && item.hasValue) {
     setting.margin = LengthOf(item, false, "2mm");
+  } else if (item.key == "margin-x" && item.hasValue) {
+    setting.marginX = LengthOf(item, false, "17pt");
+  } else if (item.key == "margin-y" && item.hasValue) {
+    setting.marginY = LengthOf(item, false, "2mm");
+  } else if (item.key == "rotate" && item.hasValue) {
+    const std::string value = Lower(item.value);
+    if (value == "auto") {
+      setting.rotate = TextTurn::kAuto;
+    } else if (value == "yes") {
+      setting.rotate = TextTurn::kTurned;
+    } else if (value == "no") {
+      setting.rotate = TextTurn::kUpright;
+    } else {
+      throw Refusal{"rotate= is auto, yes or no, not " + Quoted(item.value)};
+    }
   } else if ((item.key == "offset-x" || item.key == "offset-y") && item.hasValue) {
     const double offset = LengthOf(item, true, "-1.5mm");
     if (std::abs(offset) > kLargestOffset + 1e-9) {
@@ -279,18 +293,34 @@ void CheckStart(const std::string& number, StockSetting& setting) {
   setting.start = *value;
 }
 
-// Every label of the page keeps room for text inside the margin (on the
-// part of it on the paper).
-void CheckMargin(const StockSetting& setting) {
+// The margin options given, in words: "margin=", "margin-x= and margin-y=".
+std::string MarginOptions(const StockSetting& setting) {
+  std::vector<std::string> given;
+  if (setting.margin) given.emplace_back("margin=");
+  if (setting.marginX) given.emplace_back("margin-x=");
+  if (setting.marginY) given.emplace_back("margin-y=");
+  std::string text;
+  for (std::size_t n = 0; n < given.size(); ++n) {
+    text += (n == 0 ? "" : n + 1 == given.size() ? " and " : ", ") + given[n];
+  }
+  return text;
+}
+
+// The margins given leave room for text on every label of the page (on the
+// part of it on the paper), where the stock's own margin, on the sides
+// they leave to it, shrinks as far as it must.
+void CheckMargins(const StockSetting& setting) {
+  if (!setting.margin && !setting.marginX && !setting.marginY) return;
   const Stock& stock = setting.stock;
+  const bool turned = setting.Turned();
+  const Margins margins{setting.marginX.value_or(setting.margin.value_or(0)),
+                        setting.marginY.value_or(setting.margin.value_or(0))};
   for (std::size_t n = 0; n < stock.corners.size(); ++n) {
-    if (!LabelTextArea(stock, n, setting.Margin()).Empty()) continue;
-    if (setting.margin) {
-      throw Refusal{"margin= leaves no room inside a label of " + LengthText(stock.labelWidth, stock.metric) + " x " +
-                    LengthText(stock.labelHeight, stock.metric)};
-    }
-    throw Refusal{"label " + std::to_string(n + 1) + " of " + stock.name + " has no room for text inside its margin of " +
-                  LengthText(setting.Margin(), stock.metric)};
+    if (!LabelTextArea(stock, n, margins, turned).Empty()) continue;
+    const std::string options = MarginOptions(setting);
+    throw Refusal{options + (options.find(" and ") == std::string::npos ? " leaves" : " leave") +
+                  " no room inside a label of " + LengthText(stock.labelWidth, stock.metric) + " x " +
+                  LengthText(stock.labelHeight, stock.metric) + (turned ? ", its text turned" : "")};
   }
 }
 
@@ -337,12 +367,20 @@ StockSettingResult ParseStockSetting(std::string_view text, const CatalogueSourc
     std::set<std::string> given;
     for (const Item* item : options) TakeOption(*item, setting, start, given);
     if (start) CheckStart(*start, setting);
-    CheckMargin(setting);
+    CheckMargins(setting);
     CheckLayout(setting);
   } catch (const Refusal& refusal) {
     return Refused(refusal.message);
   }
   return {std::move(setting), {}, std::move(notice)};
+}
+
+bool StockSetting::Turned() const {
+  return rotate == TextTurn::kTurned || (rotate == TextTurn::kAuto && TallerThanWide(stock));
+}
+
+Margins StockSetting::MarginsIn(double leastRoom) const {
+  return FitMargins(stock, marginX ? marginX : margin, marginY ? marginY : margin, Turned(), leastRoom);
 }
 
 std::string StockSettingFromEnvironment() {

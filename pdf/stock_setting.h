@@ -10,6 +10,12 @@
 //   start=N      the first print begins on label N of the sheet
 //   outline      every label's edge drawn, for a test print
 //   margin=L     the margin inside each label (else the stock's)
+//   margin-x=L   the margin before and after each line, and above and
+//   margin-y=L   below the block, along the text whichever way it is
+//                turned; each wins over margin= on its sides
+//   rotate=      auto (the default): a label taller than it is wide has its
+//                text turned a quarter anticlockwise, its lines up the
+//                label; yes: every label's; no: none
 //   offset-x=L   everything printed moved right (down for offset-y);
 //   offset-y=L   negative: left (up), to meet a printer's feed
 //   layout=      label (the default): each label's lines typeset inside its
@@ -35,6 +41,9 @@ namespace korvan {
 
 enum class TextLayoutKind { kLabel, kForm };
 enum class TextAlign { kLeft, kCentre };
+// rotate=: the text turned a quarter anticlockwise on a label taller than
+// it is wide, on every label, or on none.
+enum class TextTurn { kAuto, kTurned, kUpright };
 
 // The label layout's text sizes: the largest by default, and the smallest
 // size= may name and a long line may be set in before it is cut.
@@ -48,14 +57,23 @@ struct StockSetting {
   Stock stock = RollStock();
   int start = 1;         // the first run's first label, 1 to the labels a page
   bool outline = false;  // draw every label's edge, for a test print
-  std::optional<double> margin;  // margin=, else the stock's own
+  std::optional<double> margin;   // margin=, else the stock's own
+  std::optional<double> marginX;  // margin-x=, else margin=
+  std::optional<double> marginY;  // margin-y=, else margin=
+  TextTurn rotate = TextTurn::kAuto;
   double offsetX = 0, offsetY = 0;
   TextLayoutKind layout = TextLayoutKind::kLabel;
   std::string fontFamily = std::string(kDefaultFontFamily);  // font=, as typed
   double largestTextSize = kDefaultLargestTextSize;           // size=
   TextAlign align = TextAlign::kLeft;
 
-  double Margin() const { return margin.value_or(stock.margin); }
+  // Whether its labels' text is turned (rotate=, and on auto the stock's
+  // shape: TallerThanWide).
+  bool Turned() const;
+  // The margins in force: margin-x= and margin-y=, else margin=, else the
+  // stock's own, made smaller on the sides it applies to where it would
+  // leave less than `leastRoom` either way (FitMargins).
+  Margins MarginsIn(double leastRoom) const;
 };
 
 // A setting, or the one-line message that says what is wrong with it.

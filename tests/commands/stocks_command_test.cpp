@@ -70,7 +70,9 @@ TEST(StocksCommandTest, WithoutAWordEveryStockIsListedAndThoseThatCannotBeUsedCo
 }
 
 // A catalogue whose entries look usable but are not all reached by their
-// names: the second of two of one name, one whose margin is refused.
+// names: the second of two of one name; and one whose own margin is wider
+// than its labels, which naming takes, the margin shrunk as printing it
+// shrinks it.
 class ShadowedCatalogue : public StockCatalogue {
  public:
   ShadowedCatalogue() {
@@ -79,7 +81,7 @@ class ShadowedCatalogue : public StockCatalogue {
     stocks_.push_back({"Same", "1", "", "", "US Letter", stock, "", "/catalogue"});
     stocks_.push_back({"Same", "1", "", "", "US Letter", stock, "", "/catalogue"});
     stock.name = "Wide 2";
-    stock.margin = Inches(1);  // wider than the label: naming it is refused
+    stock.margin = Inches(1);  // wider than the label: shrunk to leave room
     stocks_.push_back({"Wide", "2", "", "", "US Letter", stock, "", "/catalogue"});
   }
   std::string Source() const override { return "/catalogue"; }
@@ -94,7 +96,8 @@ TEST(StocksCommandTest, WhatNamingRefusesIsNotListedAsUsable) {
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.out.find("From gLabels' catalogue (/catalogue), named as KORVAN_LABELS='avery 5160':\n"
                          "  Same 1  US Letter, 30 labels of 2-5/8 x 1 in, 3 across, 10 down\n"
-                         "2 more of the catalogue match but cannot be printed on"),
+                         "  Wide 2  US Letter, 30 labels of 2-5/8 x 1 in, 3 across, 10 down\n"
+                         "1 more of the catalogue matches but cannot be printed on"),
             std::string::npos)
       << run.out;
 }

@@ -216,8 +216,8 @@ INSTANTIATE_TEST_SUITE_P(
                        "korvan: KORVAN_LABELS=5106: unknown label stock \"5106\" (korvan stocks lists the stocks)"},
         RefusedSetting{"UnknownOption", "pdf|lp -d office", "5160,strat=4",
                        "korvan: KORVAN_LABELS=5160,strat=4: unknown option \"strat=4\" (the options are start=N, "
-                       "outline, margin=, offset-x=, offset-y=, layout=label or layout=form, font=, size= and align=left or "
-                       "align=centre)"},
+                       "outline, margin=, margin-x=, margin-y=, rotate=auto, rotate=yes or rotate=no, offset-x=, "
+                       "offset-y=, layout=label or layout=form, font=, size= and align=left or align=centre)"},
         RefusedSetting{"AStockThatDoesNotFitItsPaper", "pdf:labels.pdf", "paper=letter,width=3in,height=1in,columns=3",
                        "korvan: KORVAN_LABELS=paper=letter,width=3in,height=1in,columns=3: the custom stock cannot be "
                        "used: its labels do not fit its paper: label 3 of 3 passes the paper's right edge by 0.5 in"},

@@ -94,8 +94,9 @@ TEST(PrinterSettingChecks, LabelsAreRefusedForAnUnknownStockOrOptionInOneLineWit
       {"5160,start=4,outline", std::nullopt},
       {"L7160", std::nullopt},
       {"5106", "unknown label stock \"5106\" (korvan stocks lists the stocks)"},
-      {"5160,strat=4", "unknown option \"strat=4\" (the options are start=N, outline, margin=, offset-x=, offset-y=, "
-                       "layout=label or layout=form, font=, size= and align=left or align=centre)"},
+      {"5160,strat=4", "unknown option \"strat=4\" (the options are start=N, outline, margin=, margin-x=, margin-y=, "
+                       "rotate=auto, rotate=yes or rotate=no, offset-x=, offset-y=, layout=label or layout=form, font=, "
+                       "size= and align=left or align=centre)"},
       {"5160,start=31", "start= takes a label from 1 to 30 on 5160, not \"31\""},
       {"roll,start=2", "start= is for sheets of labels; roll has one a page"},
   };

@@ -78,9 +78,9 @@ TEST(GlabelsCatalogueTest, ReadsTheTemplatesOfTheFixtureAsTheirDtdDescribesThem)
       // Past the paper by 1.9 mm: printed; by 6.1 mm: refused.
       {"test brand edge-2", "Test Brand Edge-2: page 595.28x841.89, label 297.64x121.04, margin 4.50, 14 from (0.00,0.00) to (297.64,726.24)"},
       {"test brand edge-6", "unusable: its labels do not fit its paper: label 13 of 14 passes the paper's bottom edge by 6.1 mm"},
-      // 3 mm high: the default margin of 1/16 in leaves no room; the largest
-      // that leaves 6 pt does.
-      {"test brand tiny", "Test Brand Tiny: page 595.28x841.89, label 45.35x8.50, margin 1.25, 80 from (34.02,42.52) to (204.09,365.67)"},
+      // 3 mm high: the default margin of 1/16 in, which leaves no room, is
+      // kept here; the printer shrinks it for the font it sets in.
+      {"test brand tiny", "Test Brand Tiny: page 595.28x841.89, label 45.35x8.50, margin 4.50, 80 from (34.02,42.52) to (204.09,365.67)"},
       {"test brand case, spine", "Test Brand Case, spine: page 612.00x792.00, label 360.00x72.00, margin 4.50, 2 from (72.00,72.00) to (72.00,216.00)"},
       // Equivalents are followed to the template, however many there are.
       {"test brand alias-2", "Test Brand Alias-2: page 595.28x841.89, label 90.00x50.00, margin 5.00, 8 from (20.00,20.00) to (320.00,170.00)"},

@@ -24,6 +24,7 @@
 #include "host/printers/pdf_file_sink.h"
 #include "pdf/glabels_catalogue.h"
 #include "pdf/pdf_printer.h"
+#include "pdf/text_engine.h"
 #include "pdf/text_layout.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/pdf_reading.h"
@@ -285,19 +286,10 @@ TEST_F(PdfLabelPrinterTest, TheFormSetsTextSmallerWhereTheLabelIsNarrowerThan35C
 // row y of page 1, drawn at 72 dots an inch, so that a pixel is a point.
 // Thin lines are moved to whole pixels by the renderer; the span allows it.
 int DarkestNear(const fs::path& pdf, int x, int y) {
-  const std::string pgm = CommandOutput("pdftoppm -gray -r 72 -f 1 -l 1 " + ShellQuoted(pdf) + " 2>/dev/null");
-  std::istringstream in(pgm);
-  std::string magic;
-  int width = 0, height = 0, maximum = 0;
-  in >> magic >> width >> height >> maximum;
-  in.get();
-  const auto header = static_cast<std::size_t>(in.tellg());
-  if (magic != "P5" || x + 5 >= width || y >= height) return -1;
+  const testing::GreyPage drawn = testing::DrawnInGrey(pdf, 72);
+  if (drawn.pixels.empty() || x + 5 >= drawn.width || y >= drawn.height) return -1;
   int darkest = 255;
-  for (int at = x; at <= x + 5; ++at) {
-    darkest = std::min(darkest, static_cast<int>(static_cast<unsigned char>(
-                                    pgm[header + static_cast<std::size_t>(y * width + at)])));
-  }
+  for (int at = x; at <= x + 5; ++at) darkest = std::min(darkest, drawn.At(at, y));
   return darkest;
 }
 
@@ -310,6 +302,15 @@ TEST_F(PdfLabelPrinterTest, OutlineDrawsTheEdgeOfEveryLabelOfThePage) {
   EXPECT_EQ(DarkestNear(plain, 407, 720), 255);
   EXPECT_LT(DarkestNear(outlined, 407, 720), 230);
   EXPECT_EQ(DarkestNear(outlined, 420, 720), 255);  // inside that label: blank
+}
+
+// The roll's outline is its 15/16 in label's edge, not its 1 in pitch's:
+// the bottom edge at 67.5 pt, the 1/16 in gap below it blank.
+TEST_F(PdfLabelPrinterTest, TheRollsOutlineIsItsLabelsEdgeWithTheGapBelowIt) {
+  const fs::path outlined = Print("roll,outline", {ChannelBytes(NumberedLabels(1))}).at(0);
+  EXPECT_LT(DarkestNear(outlined, 120, 0), 230);   // the top edge
+  EXPECT_LT(DarkestNear(outlined, 120, 67), 230);  // the bottom edge, just inside the label
+  for (const int gap : {68, 70, 71}) EXPECT_EQ(DarkestNear(outlined, 120, gap), 255) << gap;
 }
 
 // ------------------------------------------------------------ the label layout
@@ -375,16 +376,17 @@ StockSetting RoundStock() {
 
 // Every built-in stock and a few others: each label's words lie inside the
 // label less its margin (inside the circle on a round one), the lines from
-// the left edge of its text frame (the square inside a round one's circle),
-// the block of them centred down within a point, in the label's own place,
-// and the label after a full sheet at the top left of the next.
+// the left edge of its text frame (on a round one, of their block centred
+// across the circle), the block centred down within a point, in the
+// label's own place, and the label after a full sheet at the top left of
+// the next.
 TEST_F(PdfLabelPrinterTest, EveryStockSetsEachLabelInsideItsMarginFromTheLeftEdgeInItsOwnPlace) {
   std::vector<StockCase> cases;
   for (const BuiltInStock& entry : kBuiltInStocks) cases.push_back({std::string(entry.name), {}});
   cases.push_back({"5161,margin=3mm", {}});
   cases.push_back({"5160,outline,offset-x=2mm,offset-y=-1mm", {}});
   cases.push_back({"paper=a4,columns=2,rows=8,width=99.1mm,height=33.9mm,left=4.65mm,top=12.9mm,hpitch=101.6mm", {}});
-  cases.push_back({"paper=100mmx150mm,width=100mm,height=150mm", {}});
+  cases.push_back({"paper=100mmx150mm,width=100mm,height=150mm,rotate=no", {}});
   cases.push_back({"", RoundStock()});
   if (!InstalledCatalogue().Source().empty()) cases.push_back({"avery l7163", {}});
   for (StockCase& c : cases) {
@@ -402,7 +404,9 @@ TEST_F(PdfLabelPrinterTest, EveryStockSetsEachLabelInsideItsMarginFromTheLeftEdg
     const std::vector<Page> pages = Pages(pdf);
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_TRUE(cuts.empty());
-    const double margin = setting.Margin();
+    const Margins margins = setting.MarginsIn(SmallestLineHeight(TextEngine::Of(kDefaultFontFamily)->Metrics()));
+    ASSERT_EQ(margins.x, margins.y);
+    const double margin = margins.x;
     for (int n = 0; n <= perPage; ++n) {
       SCOPED_TRACE("label " + std::to_string(n + 1));
       const LabelPlace place = PlaceOfSlot(stock, n);
@@ -430,12 +434,12 @@ TEST_F(PdfLabelPrinterTest, EveryStockSetsEachLabelInsideItsMarginFromTheLeftEdg
       EXPECT_GE(top, y + margin - 0.05);
       EXPECT_LE(right, x + stock.labelWidth - margin + 0.05);
       EXPECT_LE(bottom, y + stock.labelHeight - margin + 0.05);
-      const TextFrame frame = TextFrameOf({x, y, stock.labelWidth, stock.labelHeight, stock.shape, margin});
-      EXPECT_NEAR(left, frame.x, 0.5);
-      for (const Word& word : words) {
-        // Every line at the left edge: a word there or right of it.
-        EXPECT_GE(word.x, frame.x - 0.5) << word.text;
-      }
+      // Every line at the left edge of the frame, or on a round label of the
+      // block centred across it: a word there or right of it.
+      const TextFrame frame = TextFrameOf(LabelTextArea(stock, static_cast<std::size_t>(n % perPage), margins, false), x, y);
+      const double edge = stock.shape == StockShape::kRound ? 2 * x + stock.labelWidth - right : frame.x;
+      EXPECT_NEAR(left, edge, 0.5);
+      for (const Word& word : words) EXPECT_GE(word.x, edge - 0.5) << word.text;
       EXPECT_NEAR((top + bottom) / 2, y + stock.labelHeight / 2, 1.0);
     }
     fs::remove(pdf);
@@ -468,7 +472,9 @@ TEST_F(PdfLabelPrinterTest, EachLabelsWordsStandInsideItsTextAreaFromItsLeftEdge
     for (int n = 0; n < perPage; ++n) {
       SCOPED_TRACE("label " + std::to_string(n + 1));
       const LabelPlace place = PlaceOfSlot(stock, n);
-      const TextArea area = LabelTextArea(stock, static_cast<std::size_t>(n), setting.Margin());
+      const TextArea area = LabelTextArea(
+          stock, static_cast<std::size_t>(n),
+          setting.MarginsIn(SmallestLineHeight(TextEngine::Of(kDefaultFontFamily)->Metrics())), false);
       const double x = place.x + area.x, y = place.y + area.y;
       const std::vector<Word> words = WordsIn(pages[0], place.x, place.y, stock.labelWidth, stock.labelHeight);
       ASSERT_FALSE(words.empty());
@@ -615,6 +621,17 @@ TEST_F(PdfLabelPrinterTest, OffsetsMoveEverythingPrinted) {
   EXPECT_LT(DarkestNear(plain, 10, 430), 230);
   EXPECT_EQ(DarkestNear(moved, 10, 430), 255);
   EXPECT_LT(DarkestNear(moved, 19, 430), 230);
+  // Text turned up a tall label moves across and down the page all the
+  // same, as the printer feeds it.
+  const std::string tall = "paper=28mmx89mm,width=28mm,height=89mm";
+  const std::vector<Page> up = Pages(Print(tall.c_str(), {bytes}).at(0));
+  const std::vector<Page> upMoved = Pages(Print((tall + ",offset-x=3mm,offset-y=-2mm").c_str(), {bytes}).at(0));
+  ASSERT_FALSE(up.empty() || upMoved.empty() || up[0].words.empty());
+  ASSERT_EQ(up[0].words.size(), upMoved[0].words.size());
+  for (std::size_t n = 0; n < up[0].words.size(); ++n) {
+    EXPECT_NEAR(upMoved[0].words[n].x - up[0].words[n].x, Millimetres(3), 0.02);
+    EXPECT_NEAR(upMoved[0].words[n].y - up[0].words[n].y, -Millimetres(2), 0.02);
+  }
 }
 
 std::string FileBytes(const fs::path& path) {

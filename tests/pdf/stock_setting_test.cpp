@@ -105,7 +105,12 @@ std::string Described(const StockSettingResult& result) {
   std::string text(setting.stock.name);
   if (setting.start != 1) text += " start=" + std::to_string(setting.start);
   if (setting.outline) text += " outline";
-  text += " margin=" + Points(setting.Margin());
+  // The margins in force where the smallest line is 6 pt high.
+  const Margins margins = setting.MarginsIn(6);
+  text += " margin=" + Points(margins.x);
+  if (margins.y != margins.x) text += "," + Points(margins.y);
+  if (setting.rotate != TextTurn::kAuto) text += setting.rotate == TextTurn::kTurned ? " rotate=yes" : " rotate=no";
+  if (setting.Turned()) text += " turned";
   if (setting.offsetX != 0 || setting.offsetY != 0) text += " offset=" + Points(setting.offsetX) + "," + Points(setting.offsetY);
   if (setting.layout == TextLayoutKind::kForm) text += " form";
   if (setting.fontFamily != kDefaultFontFamily) text += " font=" + setting.fontFamily;
@@ -162,8 +167,8 @@ TEST(StockSettingTest, ParsesStocksAndOptionsAndRefusesTheRestInOneLine) {
       {"paper=a4,columns=3,rows=7,width=63.5mm,height=38.1mm,left=7.2mm,top=15.15mm,hpitch=66mm,vpitch=38.1mm",
        "custom margin=4.50"},
       {"width=4in,paper=letter,height=2in,outline,top=0.5in,rows=5,margin=3pt", "custom outline margin=3.00"},
-      {"paper=100mmx150mm,width=100mm,height=150mm,layout=form", "custom margin=4.50 form"},
-      {"paper=4inx6in,width=4in,height=6in", "custom margin=4.50"},
+      {"paper=100mmx150mm,width=100mm,height=150mm,layout=form", "custom margin=4.50 turned form"},
+      {"paper=4inx6in,width=4in,height=6in", "custom margin=4.50 turned"},
       {"paper=a4,width=63.5,height=38.1mm",
        "refused: KORVAN_LABELS: width= takes a length with its unit (mm, in or pt), such as width=63.5mm, not \"63.5\""},
       {"paper=a5,width=1in,height=1in",
@@ -186,8 +191,9 @@ TEST(StockSettingTest, ParsesStocksAndOptionsAndRefusesTheRestInOneLine) {
       {"avery", "refused: KORVAN_LABELS: unknown label stock \"avery\" (korvan stocks lists the stocks)"},
       {",outline", "refused: KORVAN_LABELS: unknown label stock \"\" (korvan stocks lists the stocks)"},
       {"5160,bold",
-       "refused: KORVAN_LABELS: unknown option \"bold\" (the options are start=N, outline, margin=, offset-x=, "
-       "offset-y=, layout=label or layout=form, font=, size= and align=left or align=centre)"},
+       "refused: KORVAN_LABELS: unknown option \"bold\" (the options are start=N, outline, margin=, margin-x=, "
+       "margin-y=, rotate=auto, rotate=yes or rotate=no, offset-x=, offset-y=, layout=label or layout=form, font=, "
+       "size= and align=left or align=centre)"},
       {"5160,font=", "refused: KORVAN_LABELS: font= takes a font family, such as font=DejaVu Serif"},
       {"5160,size=10", "refused: KORVAN_LABELS: size= takes a length with its unit (mm, in or pt), such as size=10pt, not \"10\""},
       {"5160,size=4.9pt", "refused: KORVAN_LABELS: size= takes a text size from 5pt to 72pt, such as size=10pt, not \"4.9pt\""},
@@ -229,11 +235,36 @@ TEST(StockSettingTest, ParsesStocksAndOptionsAndRefusesTheRestInOneLine) {
       {"paper=a4,width=63.5mm,height=38.1mm,columns=3,hpitch=63.3mm",
        "refused: KORVAN_LABELS: the custom stock cannot be used: its labels overlap: label 1 of 3 and label 2 (the "
        "pitch is smaller than the label)"},
-      {"paper=a4,width=70mm,height=297mm,columns=3", "custom margin=4.50"},
+      {"paper=a4,width=70mm,height=297mm,columns=3", "custom margin=4.50 turned"},
       // A stock's own margin that leaves no room shrinks; margin= does not.
       {"paper=a4,width=16mm,height=3mm", "custom margin=1.25"},
       {"paper=a4,width=16mm,height=3mm,margin=1.5mm",
        "refused: KORVAN_LABELS: margin= leaves no room inside a label of 16 mm x 3 mm"},
+      // The text turned on a label taller than it is wide, or as rotate=
+      // says; margin-x= before and after each line and margin-y= above and
+      // below the block, whichever way it is turned, each over margin= on its
+      // sides, in any order; the stock's own margin shrinks on the sides
+      // they leave to it.
+      {"paper=28mmx89mm,width=28mm,height=89mm", "custom margin=4.50 turned"},
+      {"paper=28mmx89mm,width=28mm,height=89mm,rotate=no", "custom margin=4.50 rotate=no"},
+      {"5160,rotate=YES", "5160 margin=4.50 rotate=yes turned"},
+      {"5160,rotate=auto", "5160 margin=4.50"},
+      {"paper=28mmx89mm,width=28mm,height=89mm,margin-x=17pt", "custom margin=17.00,4.50 turned"},
+      {"5160,margin=2mm,margin-y=1mm", "5160 margin=5.67,2.83"},
+      {"5160,margin-x=1mm,margin=2mm", "5160 margin=2.83,5.67"},
+      {"paper=a4,width=16mm,height=3mm,margin-x=1mm", "custom margin=2.83,1.25"},
+      {"5160,rotate=sideways", "refused: KORVAN_LABELS: rotate= is auto, yes or no, not \"sideways\""},
+      {"5160,margin-y=2",
+       "refused: KORVAN_LABELS: margin-y= takes a length with its unit (mm, in or pt), such as margin-y=2mm, not \"2\""},
+      {"5160,margin-x=-1pt", "refused: KORVAN_LABELS: margin-x= takes a length of 0 or more, not \"-1pt\""},
+      {"5160,margin-x=1mm,MARGIN-X=2mm", "refused: KORVAN_LABELS: margin-x= is given twice"},
+      {"5160,rotate=no,rotate=yes", "refused: KORVAN_LABELS: rotate= is given twice"},
+      {"5167,margin-y=0.25in", "refused: KORVAN_LABELS: margin-y= leaves no room inside a label of 1.75 in x 0.5 in"},
+      {"5167,margin=1mm,margin-y=0.25in",
+       "refused: KORVAN_LABELS: margin= and margin-y= leave no room inside a label of 1.75 in x 0.5 in"},
+      {"paper=28mmx89mm,width=28mm,height=89mm,margin-y=15mm",
+       "refused: KORVAN_LABELS: margin-y= leaves no room inside a label of 28 mm x 89 mm, its text turned"},
+      {"paper=28mmx89mm,width=28mm,height=89mm,margin-y=15mm,rotate=no", "custom margin=4.50,42.52 rotate=no"},
       // A comma in a name is written \, (a backslash \\).
       {"neato slimline cd case\\, spine,outline", "Neato Slimline CD Case, spine outline margin=7.50"},
       {"neato slimline cd case, spine",

@@ -66,7 +66,7 @@ TEST(StockTest, TheRollIsALabelOfFifteenSixteenthsOnAOneInchPitchOneAPage) {
   EXPECT_DOUBLE_EQ(roll.labelHeight, 67.5);
   ASSERT_EQ(roll.LabelsPerPage(), 1);
   EXPECT_DOUBLE_EQ(roll.corners[0].y, 0);
-  const TextArea area = LabelTextArea(roll, 0, roll.margin);
+  const TextArea area = LabelTextArea(roll, 0, {roll.margin, roll.margin}, false);
   EXPECT_DOUBLE_EQ(area.y, 4.5);
   EXPECT_DOUBLE_EQ(area.height, 67.5 - 9);
 }
@@ -310,7 +310,7 @@ TEST(LabelTextAreaTest, OnACdOrAnEllipseTheLargestRectangleInsideTheMarginAboveT
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const TextArea area = LabelTextArea(c.stock, 0, c.margin);
+    const TextArea area = LabelTextArea(c.stock, 0, {c.margin, c.margin}, false);
     ASSERT_FALSE(area.Empty());
     EXPECT_FALSE(area.round);
     for (const double x : {area.x, area.x + area.width}) {
@@ -357,7 +357,7 @@ TEST(LabelTextAreaTest, InsideTheMarginAndOnThePaper) {
   };
   for (const AreaCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const TextArea area = LabelTextArea(c.stock, c.label, c.margin);
+    const TextArea area = LabelTextArea(c.stock, c.label, {c.margin, c.margin}, false);
     // To the rounding of the A4 of these stocks.
     EXPECT_NEAR(area.x, c.expected.x, 1e-3);
     EXPECT_NEAR(area.y, c.expected.y, 1e-3);
@@ -365,6 +365,78 @@ TEST(LabelTextAreaTest, InsideTheMarginAndOnThePaper) {
     EXPECT_NEAR(area.height, c.expected.height, 1e-3);
     EXPECT_EQ(area.round, c.expected.round);
   }
+}
+
+// Turned, the text's margins swap on the page: margin-x lies along the
+// label's height, margin-y across its width; a CD's rectangle stands beside
+// the hole (above it as the text stands), the upright one turned about the
+// centre; a curved edge keeps the larger margin.
+TEST(LabelTextAreaTest, TurnedTheMarginsFollowTheTextAndACdsRectangleStandsBesideTheHole) {
+  const double mm = Millimetres(1);
+  const Stock dymo = OneLabel(StockShape::kRectangle, 28 * mm, 89 * mm);
+  const Stock past = Grid(50 * mm, 50 * mm, {1, 1, -2 * mm, 0, 0, 0});
+  const Stock round = OneLabel(StockShape::kRound, 40 * mm, 40 * mm);
+  const struct {
+    const char* name;
+    Stock stock;
+    Margins margins;
+    TextArea expected;  // points, turned as it says
+  } cases[] = {
+      {"upright", dymo, {17, 4.5}, {17, 4.5, 28 * mm - 34, 89 * mm - 9, false, false}},
+      {"turned", dymo, {17, 4.5}, {4.5, 17, 28 * mm - 9, 89 * mm - 34, false, true}},
+      {"turned, past the left edge by 2 mm", past, {3 * mm, 1 * mm}, {3 * mm, 3 * mm, 46 * mm, 44 * mm, false, true}},
+      {"round, turned", round, {2 * mm, 4 * mm}, {4 * mm, 4 * mm, 32 * mm, 32 * mm, true, true}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TextArea area = LabelTextArea(c.stock, 0, c.margins, c.expected.turned);
+    EXPECT_NEAR(area.x, c.expected.x, 1e-9);
+    EXPECT_NEAR(area.y, c.expected.y, 1e-9);
+    EXPECT_NEAR(area.width, c.expected.width, 1e-9);
+    EXPECT_NEAR(area.height, c.expected.height, 1e-9);
+    EXPECT_EQ(area.round, c.expected.round);
+    EXPECT_EQ(area.turned, c.expected.turned);
+  }
+  for (const Stock& cd : {OneLabel(StockShape::kCd, 117 * mm, 117 * mm, 58.5 * mm, 20.5 * mm),
+                          OneLabel(StockShape::kCd, 60 * mm, 78 * mm, 39 * mm, 11 * mm)}) {
+    SCOPED_TRACE(cd.labelWidth);
+    const TextArea upright = LabelTextArea(cd, 0, {4.5, 4.5}, false);
+    const TextArea turned = LabelTextArea(cd, 0, {4.5, 4.5}, true);
+    ASSERT_FALSE(turned.Empty());
+    EXPECT_LE(turned.x + turned.width, cd.labelWidth / 2 - cd.holeRadius - 4.5 + 1e-9);
+    for (const double x : {turned.x, turned.x + turned.width}) {
+      for (const double y : {turned.y, turned.y + turned.height}) {
+        EXPECT_TRUE(InsideTheShape(cd, x, y, 4.5)) << x << "," << y;
+      }
+    }
+    if (cd.labelWidth == cd.labelHeight) {
+      EXPECT_NEAR(turned.x, upright.y, 1e-9);
+      EXPECT_NEAR(turned.y, cd.labelWidth - upright.x - upright.width, 1e-9);
+      EXPECT_NEAR(turned.width, upright.height, 1e-9);
+      EXPECT_NEAR(turned.height, upright.width, 1e-9);
+    }
+  }
+}
+
+// rotate=auto turns the text of a label whose text area, upright, is taller
+// than it is wide: not a round label's, nor a CD's above its hole, even on
+// a card cut narrower than it is high.
+TEST(LabelTextAreaTest, AutoTurnsTheTextOfALabelWhoseUprightAreaIsTallerThanWide) {
+  const double mm = Millimetres(1);
+  const struct {
+    const char* name;
+    Stock stock;
+    bool taller;
+  } cases[] = {
+      {"DYMO 99010, 28 x 89 mm", OneLabel(StockShape::kRectangle, 28 * mm, 89 * mm), true},
+      {"the roll", RollStock(), false},
+      {"a square", OneLabel(StockShape::kRectangle, 30 * mm, 30 * mm), false},
+      {"round", OneLabel(StockShape::kRound, 40 * mm, 40 * mm), false},
+      {"a tall ellipse", OneLabel(StockShape::kEllipse, 68 * mm, 102 * mm), true},
+      {"a CD", OneLabel(StockShape::kCd, 117 * mm, 117 * mm, 58.5 * mm, 20.5 * mm), false},
+      {"a CD cut to a card", OneLabel(StockShape::kCd, 60 * mm, 78 * mm, 39 * mm, 11 * mm), false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TallerThanWide(c.stock), c.taller) << c.name;
 }
 
 // Told once for a catalogue's sheet: how far past the paper its labels go,
@@ -378,27 +450,40 @@ TEST(LabelTextAreaTest, HowFarLabelsPassThePaperIsToldPastAMillimetre) {
 }
 
 // A stock's own margin that leaves no room shrinks to the largest that
-// leaves 6 pt: on a rectangle half of what is left, on a CD what the
-// search finds; one that leaves room stays.
-TEST(LabelTextAreaTest, AMarginThatLeavesNoRoomShrinksToTheLargestThatLeavesSixPoints) {
+// leaves the least room (here 6 pt): on a rectangle half of what is left,
+// on a CD what the search finds; one that leaves room stays, and so does a
+// side the setting names, the stock's own margin shrinking on the others.
+TEST(LabelTextAreaTest, AMarginThatLeavesNoRoomShrinksToTheLargestThatLeavesTheLeastRoom) {
   const double mm = Millimetres(1);
-  Stock tiny = Grid(16 * mm, 3 * mm, {4, 20, 0, 0, 20 * mm, 6 * mm});
-  FitMargin(tiny);
-  EXPECT_NEAR(tiny.margin, (3 * mm - kLeastTextRoom) / 2, 1e-3);
+  constexpr double kLeast = 6;
+  const Stock tiny = Grid(16 * mm, 3 * mm, {4, 20, 0, 0, 20 * mm, 6 * mm});
+  const Margins fitted = FitMargins(tiny, std::nullopt, std::nullopt, false, kLeast);
+  EXPECT_NEAR(fitted.x, (3 * mm - kLeast) / 2, 1e-3);
+  EXPECT_NEAR(fitted.y, (3 * mm - kLeast) / 2, 1e-3);
+  // Named across: kept, the stock's own shrinking down only; named down,
+  // the one that leaves no room, kept all the same.
+  const Margins across = FitMargins(tiny, 2 * mm, std::nullopt, false, kLeast);
+  EXPECT_EQ(across.x, 2 * mm);
+  EXPECT_NEAR(across.y, (3 * mm - kLeast) / 2, 1e-3);
+  const Margins down = FitMargins(tiny, std::nullopt, 1.2 * mm, false, kLeast);
+  EXPECT_EQ(down.y, 1.2 * mm);
+  EXPECT_EQ(down.x, 0);
+  // Turned, the label's 3 mm lie along the lines: the stock's own margin
+  // before and after them shrinks.
+  const Margins turned = FitMargins(tiny, std::nullopt, 1 * mm, true, kLeast);
+  EXPECT_NEAR(turned.x, (3 * mm - kLeast) / 2, 1e-3);
+  EXPECT_EQ(turned.y, 1 * mm);
   Stock fine = Grid(63.5 * mm, 38.1 * mm, {1, 1, 0, 0, 0, 0});
   fine.margin = 3 * mm;
-  FitMargin(fine);
-  EXPECT_EQ(fine.margin, 3 * mm);
-  Stock smallest = Grid(3, 2 * mm, {1, 1, 0, 0, 0, 0});
-  FitMargin(smallest);
-  EXPECT_EQ(smallest.margin, 0);
-  Stock cd = OneLabel(StockShape::kCd, 40 * mm, 40 * mm, 20 * mm, 15 * mm);  // a ring 5 mm wide
-  FitMargin(cd);
-  const TextArea area = LabelTextArea(cd, 0, cd.margin);
-  EXPECT_NEAR(std::min(area.width, area.height), kLeastTextRoom, 0.01);
-  EXPECT_LT(cd.margin, kDefaultMargin);
+  EXPECT_EQ(FitMargins(fine, std::nullopt, std::nullopt, false, kLeast).x, 3 * mm);
+  const Stock smallest = Grid(3, 2 * mm, {1, 1, 0, 0, 0, 0});
+  EXPECT_EQ(FitMargins(smallest, std::nullopt, std::nullopt, false, kLeast).x, 0);
+  const Stock cd = OneLabel(StockShape::kCd, 40 * mm, 40 * mm, 20 * mm, 15 * mm);  // a ring 5 mm wide
+  const Margins ring = FitMargins(cd, std::nullopt, std::nullopt, false, kLeast);
+  const TextArea area = LabelTextArea(cd, 0, ring, false);
+  EXPECT_NEAR(std::min(area.width, area.height), kLeast, 0.01);
+  EXPECT_LT(ring.x, kDefaultMargin);
 }
-
 
 }  // namespace
 }  // namespace korvan

@@ -129,7 +129,8 @@ TEST_F(UnicodeLabelsTest, EveryScriptComesBackAsGivenInAnEmbeddedFontForIt) {
 TextFrame Frame5160(int n) {
   const Stock stock = *BuiltInStockNamed("5160");
   const LabelPlace place = PlaceOfSlot(stock, n);
-  return TextFrameOf({place.x, place.y, stock.labelWidth, stock.labelHeight, stock.shape, stock.margin});
+  return TextFrameOf(LabelTextArea(stock, static_cast<std::size_t>(n), {stock.margin, stock.margin}, false), place.x,
+                     place.y);
 }
 
 // Down the first column, every line begins at the frame's left edge, the

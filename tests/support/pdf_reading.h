@@ -70,6 +70,34 @@ inline std::string PageText(const std::filesystem::path& pdf, int page, PageArea
   return text;
 }
 
+// A page drawn in grey by pdftoppm: one byte a pixel, 0 black and 255 white.
+struct GreyPage {
+  int width = 0, height = 0;
+  std::string pixels;  // row by row; empty when the page could not be drawn
+
+  int At(int x, int y) const {
+    return static_cast<unsigned char>(pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                                             static_cast<std::size_t>(x)]);
+  }
+};
+
+// Page `page` (from 1) of the PDF drawn at `dpi` dots an inch.
+inline GreyPage DrawnInGrey(const std::filesystem::path& pdf, int dpi, int page = 1) {
+  const std::string pgm = CommandOutput("pdftoppm -gray -r " + std::to_string(dpi) + " -f " + std::to_string(page) +
+                                        " -l " + std::to_string(page) + " " + ShellQuoted(pdf) + " 2>/dev/null");
+  std::istringstream in(pgm);
+  std::string magic;
+  GreyPage drawn;
+  int maximum = 0;
+  in >> magic >> drawn.width >> drawn.height >> maximum;
+  in.get();
+  const auto header = static_cast<std::size_t>(in.tellg());
+  const auto size = static_cast<std::size_t>(drawn.width) * static_cast<std::size_t>(drawn.height);
+  if (magic != "P5" || maximum != 255 || !in || pgm.size() < header + size) return {};
+  drawn.pixels = pgm.substr(header, size);
+  return drawn;
+}
+
 // A word and its box, in points from the page's top-left corner.
 struct Word {
   double x = 0, y = 0, right = 0, bottom = 0;

@@ -8,6 +8,9 @@
 #include <set>
 #include <vector>
 
+#include "console/message_writer.h"
+#include "console/refusal.h"
+
 namespace korvan {
 namespace {
 
@@ -36,19 +39,6 @@ std::string Lower(std::string_view text) {
   }
   return lower;
 }
-
-// Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict) on a literal
-// put before a temporary string.
-std::string Quoted(std::string_view text) {
-  std::string quoted(1, '"');
-  quoted.append(text);
-  quoted += '"';
-  return quoted;
-}
-
-struct Refusal {
-  std::string message;
-};
 
 StockSettingResult Refused(const std::string& message) {
   std::string line = "KORVAN_LABELS: ";
@@ -370,7 +360,7 @@ StockSettingResult ParseStockSetting(std::string_view text, const CatalogueSourc
     CheckMargins(setting);
     CheckLayout(setting);
   } catch (const Refusal& refusal) {
-    return Refused(refusal.message);
+    return Refused(refusal.why());
   }
   return {std::move(setting), {}, std::move(notice)};
 }
